@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that a desktop would
-# accept what lands there: the program, the menu entry, the icons, the metainfo.
+# accept what lands there: the program, the menu entry, the icons, the
+# metainfo, and the copyright, changelog and manual page a package needs.
 set -euo pipefail
 build=$1
 stage=$(mktemp -d)
@@ -9,7 +10,8 @@ trap 'rm -rf "$stage"' EXIT
 cmake --install "$build" --prefix "$stage/usr" >/dev/null
 id=org.quorvel.Quorvel
 for file in bin/quorvel share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-            share/icons/hicolor/{16x16,32x32,48x48}/apps/$id.png; do
+            share/icons/hicolor/{16x16,32x32,48x48}/apps/$id.png \
+            share/doc/quorvel/{copyright,changelog.gz} share/man/man1/quorvel.1.gz; do
   [ -e "$stage/usr/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 [ -x "$stage/usr/bin/quorvel" ] || { echo "bin/quorvel is not executable"; exit 1; }
@@ -21,3 +23,4 @@ grep -qx "Icon=$id" "$stage/usr/share/applications/$id.desktop" || { echo "menu 
 
 desktop-file-validate "$stage/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$stage/usr/share/metainfo/$id.metainfo.xml"
+gzip -t "$stage/usr/share/doc/quorvel/changelog.gz" "$stage/usr/share/man/man1/quorvel.1.gz"
