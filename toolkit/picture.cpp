@@ -1,5 +1,6 @@
 #include "toolkit/picture.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "toolkit/files.h"
@@ -19,27 +20,38 @@ QImage toImage(readers::Raster&& raster) {
       [](void* owned) { delete static_cast<std::vector<std::uint32_t>*>(owned); }, pixels);
 }
 
+bool hasDetail(const Picture& picture, int minSide) {
+  return picture.decodedFor == 0 || (minSide > 0 && picture.decodedFor >= minSide);
+}
+
 }  // namespace
 
-PictureRef decodePicture(std::span<const std::uint8_t> bytes) {
+PictureRef decodePicture(std::span<const std::uint8_t> bytes, int minSide) {
   if (bytes.empty()) return nullptr;
-  auto raster = readers::readPicture(bytes, 2 * largestDrawnSide);
+  auto raster = readers::readPicture(bytes, minSide);
   if (!raster) return nullptr;
   const bool isIcon = raster->isIcon;
   const bool transparent = raster->kind != readers::PixelKind::Opaque;
   QImage image = toImage(std::move(*raster));
   if (image.isNull()) return nullptr;
-  return std::make_shared<const Picture>(Picture{std::move(image), isIcon, transparent});
+  return std::make_shared<const Picture>(Picture{std::move(image), isIcon, transparent, std::max(minSide, 0)});
 }
 
-std::optional<PictureBytes> decodePictureBytes(icon::Bytes bytes, const PictureBytes& known) {
-  PictureRef picture = known.picture && bytes == known.bytes ? known.picture : decodePicture(bytes);
+std::optional<PictureBytes> decodePictureBytes(icon::Bytes bytes, const PictureBytes& known, int minSide) {
+  PictureRef picture = known.picture && hasDetail(*known.picture, minSide) && bytes == known.bytes
+                           ? known.picture
+                           : decodePicture(bytes, minSide);
   if (!picture) return std::nullopt;
   return PictureBytes{std::move(bytes), std::move(picture)};
 }
 
-std::optional<PictureBytes> readPictureFile(const QString& path, const PictureBytes& known) {
-  return decodePictureBytes(readWholeFile(path, largestPictureFile), known);
+std::optional<PictureBytes> readPictureFile(const QString& path, const PictureBytes& known, int minSide) {
+  return decodePictureBytes(readWholeFile(path, largestPictureFile), known, minSide);
+}
+
+PictureRef pictureWithDetail(const PictureBytes& picture, int minSide) {
+  if (!picture.picture || hasDetail(*picture.picture, minSide)) return picture.picture;
+  return decodePicture(picture.bytes, minSide);
 }
 
 }  // namespace toolkit

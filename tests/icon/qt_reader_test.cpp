@@ -1,12 +1,21 @@
-// The blank files as an independent ICO reader (Qt's own plugin) sees them.
+// The files we write as an independent ICO reader (Qt's own plugin) sees
+// them: the blank classic files, and a multi-size icon made from a picture
+// with soft transparent edges.
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <cstdlib>
 
+#include "icon/little_endian.h"
+#include "icon/multi_size.h"
 #include "icon/operations.h"
+#include "tests/support/multi_size_check.h"
+#include "toolkit/icon_images.h"
+#include "toolkit/picture.h"
+#include "toolkit/png_writer.h"
 
 namespace {
 
@@ -33,6 +42,42 @@ TEST(BlankIconsInAnotherReader, AreOpaqueBlackImagesOfTheRightSizes) {
         for (int x = 0; x < side; ++x) ASSERT_EQ(image.pixel(x, y), 0xFF000000u) << x << "," << y;
       reader.jumpToNextImage();
     }
+  }
+}
+
+TEST(MultiSizeIconInAnotherReader, GivesAllFiveImagesWithTheirAlpha) {
+  int argc = 0;
+  QGuiApplication app(argc, nullptr);
+  const auto picture = toolkit::readPictureFile(QStringLiteral(QUORVEL_FIXTURES "/png/logo-300x200-alpha.png"));
+  ASSERT_TRUE(picture) << "the fixture did not decode";
+  std::vector<icon::AlphaImage> images;
+  for (int side : multi_size_check::sides) images.push_back(toolkit::alphaIconImage(*picture->picture, side, false));
+  const auto png = toolkit::encodePng(images.back());
+  ASSERT_TRUE(png);
+  const auto file = icon::multiSizeIcon(std::span(images).first(4), *png);
+  ASSERT_TRUE(file);
+  for (const std::string& fault : multi_size_check::faults(*file)) ADD_FAILURE() << fault;
+
+  QByteArray data(reinterpret_cast<const char*>(file->data()), static_cast<qsizetype>(file->size()));
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer, "ico");
+  ASSERT_EQ(reader.imageCount(), 5);
+  for (const icon::AlphaImage& want : images) {
+    QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << want.side << ": " << reader.errorString().toStdString();
+    ASSERT_EQ(image.size(), QSize(want.side, want.side));
+    // Qt keeps icons premultiplied, which loses the colour of nearly
+    // transparent pixels: compare premultiplied, within a level for its rounding.
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < want.side; ++y)
+      for (int x = 0; x < want.side; ++x) {
+        const QRgb have = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+        const QRgb pixel = qPremultiply(le::get32(want.bgra.data() + (y * want.side + x) * 4));
+        for (int shift : {0, 8, 16, 24})
+          ASSERT_LE(std::abs(static_cast<int>(have >> shift & 0xFF) - static_cast<int>(pixel >> shift & 0xFF)), 1)
+              << want.side << " at " << x << "," << y << ": have " << std::hex << have << ", want " << pixel;
+      }
+    reader.jumpToNextImage();
   }
 }
 
