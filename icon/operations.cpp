@@ -65,10 +65,13 @@ bool splice(Bytes& icon, std::size_t offset, ByteView block) {
   return true;
 }
 
-std::optional<Bytes> workingIcon(Size size, ByteView pixelBlock) {
-  if (pixelBlock.size() != colourBitmapLength(size)) return std::nullopt;
+std::optional<Bytes> workingIcon(Size size, ByteView pixelBlock, ByteView mask) {
+  if (pixelBlock.size() != colourBitmapLength(size) || (!mask.empty() && mask.size() != transparencyMaskLength(size)))
+    return std::nullopt;
   Bytes icon = blankIcon(singleLayout(size));
-  copyInto(icon, fileLayout(singleLayout(size)).images[0].colourBitmap, pixelBlock);
+  const ImagePlacement& image = fileLayout(singleLayout(size)).images[0];
+  copyInto(icon, image.colourBitmap, pixelBlock);
+  copyInto(icon, image.transparencyMask, mask);
   return icon;
 }
 
@@ -88,6 +91,8 @@ bool paintPixel(Bytes& workingIcon, Size size, int x, int y, Colour colour) {
   if (!isSingleIconOf(workingIcon, size) || !cellInRange(size, x, y)) return false;
   const std::uint8_t bgr[] = {blueOf(colour), greenOf(colour), redOf(colour)};
   copyInto(workingIcon, colourOffset(size, x, y), bgr);
+  const MaskBit bit = maskBit(size, x, y);
+  workingIcon[bit.offset] &= static_cast<std::uint8_t>(~bit.value);
   return true;
 }
 

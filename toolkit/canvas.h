@@ -23,7 +23,8 @@ enum class PictureMode {
 };
 
 enum class PenStyle { solid, dotted };
-enum class BrushStyle { solid, none };
+// checkerboard: the look of transparent pixels, whatever the brush colour.
+enum class BrushStyle { solid, none, checkerboard };
 
 class Canvas {
  public:
@@ -52,6 +53,7 @@ class Canvas {
   void setPen(PenStyle style, Colour colour) { penStyle_ = style, penColour_ = colour; }
   Colour penColour() const { return penColour_; }
   void setBrush(BrushStyle style, Colour colour) { brushStyle_ = style, brushColour_ = colour; }
+  void setBrushStyle(BrushStyle style) { brushStyle_ = style; }
   void setBrushColour(Colour colour) { brushColour_ = colour; }
   Colour brushColour() const { return brushColour_; }
 
@@ -62,8 +64,8 @@ class Canvas {
   void drawRectangle(int x1, int y1, int x2, int y2);
   void setPixel(int x, int y, Colour colour);
   // At natural size, or stretched to width x height (area-averaged when
-  // reducing). Icons leave the canvas unchanged under their mask; pictures
-  // with alpha are composited over it.
+  // reducing). Icons show the checkerboard under their mask; pictures with
+  // alpha are composited over the canvas.
   void drawPicture(const Picture& picture, int x, int y);
   void drawPicture(const Picture& picture, int x, int y, int width, int height);
   // The drawing area as a 24-bit bottom-up bitmap file.

@@ -26,6 +26,11 @@ bool hasDetail(const Picture& picture, int minSide) {
 
 }  // namespace
 
+QImage smoothlyScaled(const QImage& image, QSize size) {
+  if (image.size() == size) return image;
+  return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 PictureRef decodePicture(std::span<const std::uint8_t> bytes, int minSide) {
   if (bytes.empty()) return nullptr;
   auto raster = readers::readPicture(bytes, minSide);

@@ -179,13 +179,14 @@ TEST(MakeTransparent, AccumulatesBitsWithinARow) {
   EXPECT_EQ(icon::isPixelTransparent(working, Size::x16, 1, 15), false) << "the row above";
 }
 
-TEST(PaintPixel, WritesBlueGreenRedAndKeepsAnEarlierMaskBit) {
+TEST(PaintPixel, WritesBlueGreenRedAndClearsOnlyItsOwnMaskBit) {
   Bytes working = icon::blankIcon(Layout::single16);
   ASSERT_TRUE(icon::makePixelTransparent(working, Size::x16, 2, 3));
+  ASSERT_TRUE(icon::makePixelTransparent(working, Size::x16, 3, 3));
   ASSERT_TRUE(icon::paintPixel(working, Size::x16, 2, 3, icon::rgb(0xFF, 0x10, 0x20)));
   const std::size_t at = 62 + 13 * 48 + 3;  // image row 16 - 3, column 1
   EXPECT_EQ(slice(working, at, 3), bytes({0x20, 0x10, 0xFF}));
-  EXPECT_EQ(working[830 + 13 * 4], 0x40) << "mask bit stays set";
+  EXPECT_EQ(working[830 + 13 * 4], 0x20) << "the painted pixel opaque, its neighbour still transparent";
 }
 
 TEST(CellOperations, RefuseCellsOutsideTheImageAndWrongLayouts) {

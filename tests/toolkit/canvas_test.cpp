@@ -6,6 +6,7 @@
 
 #include "support/pictures.h"
 #include "toolkit/canvas.h"
+#include "toolkit/checkerboard.h"
 #include "toolkit/colour.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST(Canvas, CaptureIsABitmapFileOfTheOffScreenImageBottomRowFirst) {
   }
 }
 
-TEST(Canvas, SettingTheBackgroundDropsDrawingsAndShowsIconTransparencyBlack) {
+TEST(Canvas, SettingTheBackgroundDropsDrawingsAndIconTransparencyShowsTheCheckerboard) {
   Canvas canvas({16, 16}, true);
   canvas.setBackgroundColour(blue);
   canvas.setPixel(5, 5, red);
@@ -89,11 +90,12 @@ TEST(Canvas, SettingTheBackgroundDropsDrawingsAndShowsIconTransparencyBlack) {
   Canvas target({16, 16}, true);
   target.setBackgroundColour(blue);
   target.drawPicture(picture, 0, 0);
-  EXPECT_EQ(at(target, 2, 2), blue) << "drawn, an icon leaves the canvas under its mask";
+  EXPECT_EQ(at(target, 2, 2), toolkit::checkerLight) << "drawn, an icon shows the checkerboard under its mask";
+  EXPECT_EQ(at(target, 5, 2), toolkit::checkerDark);
   EXPECT_EQ(at(target, 12, 2), icon::rgb(255, 255, 255));
 }
 
-TEST(Canvas, IconFileAsBackgroundShowsTransparentPixelsBlack) {
+TEST(Canvas, IconFileAsBackgroundShowsTransparentPixelsOnTheCheckerboard) {
   // 16x16 icon, 24-bit, with the mask bit of pixel (0, 0) (top-left) set.
   icon::Bytes ico(6 + 16 + 40 + 768 + 64, 0);
   le::put16(&ico[2], 1);
@@ -112,7 +114,7 @@ TEST(Canvas, IconFileAsBackgroundShowsTransparentPixelsBlack) {
   canvas.setBackgroundColour(blue);
   canvas.setBackgroundPicture(ico);
   ASSERT_EQ(canvas.backgroundPicture(), ico);
-  EXPECT_EQ(at(canvas, 0, 0), 0u);
+  EXPECT_EQ(at(canvas, 0, 0), toolkit::checkerLight);
   EXPECT_EQ(at(canvas, 1, 0), icon::rgb(255, 255, 255));
 }
 

@@ -16,6 +16,7 @@
 #include "icon/operations.h"
 #include "support/pictures.h"
 #include "support/scripted_dialogs.h"
+#include "toolkit/checkerboard.h"
 #include "toolkit/colour.h"
 #include "toolkit/files.h"
 #include "ui/edit/edit_window.h"
@@ -382,7 +383,7 @@ TEST_F(EditWindowTest, TransparentClickPaintsTheCellUnderThePointerInFourPlaces)
         for (int x = 0; x < 256; ++x) {
           const bool inside = cell.adjusted(1, 1, -1, -1).contains(x, y);
           if (cell.contains(x, y) && !inside) continue;  // the outline, checked below
-          const QRgb want = inside ? toolkit::toQRgb(gridBackground) : gridBefore.pixel(x, y);
+          const QRgb want = inside ? toolkit::toQRgb(toolkit::checkerboardAt(x, y)) : gridBefore.pixel(x, y);
           ASSERT_EQ(grid.pixel(x, y), want) << x << "," << y;
         }
       EXPECT_EQ(toolkit::fromQRgb(grid.pixel(cell.topLeft())), gridLines);
@@ -391,7 +392,7 @@ TEST_F(EditWindowTest, TransparentClickPaintsTheCellUnderThePointerInFourPlaces)
       EXPECT_EQ(is16 ? state.colourGrid16 : state.colourGrid32, wantGrid);
 
       QImage wantPreview = previewBefore;
-      wantPreview.setPixel(c.column, c.row, qRgb(255, 255, 255));
+      wantPreview.setPixel(c.column, c.row, toolkit::toQRgb(toolkit::checkerboardAt(c.column, c.row)));
       EXPECT_EQ(preview->canvas().image(), wantPreview);
 
       icon::Bytes wantIcon = workingIconOfPattern(c.size);
@@ -401,13 +402,14 @@ TEST_F(EditWindowTest, TransparentClickPaintsTheCellUnderThePointerInFourPlaces)
   }
 }
 
-TEST_F(EditWindowTest, PaletteColourPaintsAndACellMadeTransparentKeepsItsMaskBit) {
+TEST_F(EditWindowTest, PaletteColourPaintsAndMakesATransparentCellOpaqueUntilUndone) {
   convertAs(main.单选框1);
   edit([&](EditWindow& window) {
     const QPoint bottomLeftCell(5, 250);  // working-icon pixel x 1, y 16: bytes 62..64, mask byte 830
     click(window, bottomLeftCell);
     ASSERT_EQ(state.workingIcon16[830], 0x80);
-    EXPECT_EQ(pixelOf(window.画板2, 0, 15), white);
+    EXPECT_EQ(pixelOf(window.画板2, 0, 15), toolkit::checkerDark);
+    const Places transparent = placesOf(window, state, Size::x16);
 
     QTest::mouseClick(window.单选框2, Qt::LeftButton);
     EXPECT_TRUE(window.颜色选择器1->isVisible());
@@ -423,7 +425,12 @@ TEST_F(EditWindowTest, PaletteColourPaintsAndACellMadeTransparentKeepsItsMaskBit
     EXPECT_EQ(pixelOf(window.画板2, 0, 15), red);
     EXPECT_EQ(icon::Bytes(state.workingIcon16.begin() + 62, state.workingIcon16.begin() + 68),
               (icon::Bytes{0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF}));
-    EXPECT_EQ(state.workingIcon16[830], 0x80) << "the transparent cell keeps its bit, the other gets none";
+    EXPECT_EQ(state.workingIcon16[830], 0x00) << "painted, the cell is opaque again";
+
+    undo(window.画板1);
+    undo(window.画板1);
+    expectShows(placesOf(window, state, Size::x16), transparent);
+    EXPECT_EQ(state.workingIcon16[830], 0x80) << "undone, the mask bit is back";
   });
 }
 
@@ -513,14 +520,15 @@ TEST_F(EditWindowTest, UndoAndRedoTakeWholeStrokesBackAndForthInEveryPlaceACellL
       const Places afterDrag = shown();
       QTest::mouseClick(window.单选框2, Qt::LeftButton);
       window.颜色选择器1->setColour(red);
-      // Red over the transparent cell keeps its mask bit.
+      // Red over the transparent cell clears its mask bit.
       drag(window, {cell(1, 1), cell(4, 1)});
       const Places afterRed = shown();
-      ASSERT_TRUE(transparent(1, 1) && transparent(3, 2));
+      ASSERT_TRUE(!transparent(1, 1) && transparent(3, 2));
 
       // The keys work whichever control has the focus.
       undo(window.按钮2);
       expectShows(shown(), afterDrag);
+      EXPECT_TRUE(transparent(1, 1)) << "undo sets the mask bit the stroke cleared";
       undo(window.单选框1);
       expectShows(shown(), afterClick);
       EXPECT_FALSE(transparent(3, 2)) << "undo clears the mask bits the stroke set";
@@ -625,8 +633,9 @@ TEST_F(EditWindowTest, RightButtonPicksTheCellsColourForTheNextStroke) {
          click(window, cell);
          palette(window, red);
          click(window, cell);
+         window.颜色选择器1->setColour(white);
        },
-       true, 0},
+       false, red},
   };
   for (const PickCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -654,7 +663,9 @@ TEST_F(EditWindowTest, RightButtonPicksTheCellsColourForTheNextStroke) {
       const icon::ColourGrid& colours = size == Size::x16 ? state.colourGrid16 : state.colourGrid32;
       const int side = icon::side(size);
       EXPECT_EQ(colours.at(side - 1 - 6, 6), c.picksTransparent ? gridBackground : c.picked);
-      EXPECT_EQ(pixelOf(window.画板1, k * 6 + k / 2, k * 6 + k / 2), c.picksTransparent ? gridBackground : c.picked);
+      const int middle = k * 6 + k / 2;
+      EXPECT_EQ(pixelOf(window.画板1, middle, middle),
+                c.picksTransparent ? toolkit::checkerboardAt(middle, middle) : c.picked);
     });
   }
 }
@@ -707,13 +718,13 @@ TEST_F(EditWindowTest, CommitMakesTheWorkingIconsTheOutputIconThatSaveWrites) {
     }
     EXPECT_EQ(state.outputIcon, want);
 
-    // The main window shows the edited icons, the transparent cell black.
+    // The main window shows the edited icons, the transparent cell on the checkerboard.
     if (holds16) {
-      EXPECT_EQ(pixelOf(main.图标画板1, 0, 0), black);
+      EXPECT_EQ(pixelOf(main.图标画板1, 0, 0), toolkit::checkerLight);
       EXPECT_EQ(pixelOf(main.图标画板1, 1, 0), patternAt(1, 0));
     }
     if (holds32) {
-      EXPECT_EQ(pixelOf(main.图标画板2, 0, 0), black);
+      EXPECT_EQ(pixelOf(main.图标画板2, 0, 0), toolkit::checkerLight);
       EXPECT_EQ(pixelOf(main.图标画板2, 1, 0), patternAt(1, 0));
     }
 
@@ -751,8 +762,8 @@ TEST_F(EditWindowTest, CancelAnsweredNoKeepsEditingAndEnterThenCommits) {
                                                               toolkit::MessageKind::informationYesNo, QStringLiteral("信息")}}));
       ASSERT_TRUE(window.isVisible());
       EXPECT_EQ(state.workingIcon16, edited);
-      EXPECT_EQ(pixelOf(window.画板1, 8, 8), gridBackground);
-      EXPECT_EQ(pixelOf(window.画板2, 0, 0), white);
+      EXPECT_EQ(pixelOf(window.画板1, 8, 8), toolkit::checkerLight);
+      EXPECT_EQ(pixelOf(window.画板2, 0, 0), toolkit::checkerLight);
 
       type(c.focus(window), Qt::Key_Return);
     });

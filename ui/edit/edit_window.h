@@ -73,7 +73,6 @@ class EditWindow : public QDialog {
       int column;
       int row;
       icon::Colour gridBefore, gridAfter;
-      icon::Colour previewBefore, previewAfter;
     };
     struct Byte {
       std::size_t offset;
@@ -93,6 +92,10 @@ class EditWindow : public QDialog {
   void buildLayout();
   void created();
   void drawGrid(int editSize);
+  // Every change of a cell ends here: the preview pixel, and the grid cell
+  // when that size is on the grid, show the colour grid's value, or the
+  // checkerboard where the working icon's mask bit is set.
+  void showCell(icon::Size size, int column, int row);
   void drawCell(const Grid& grid, int column, int row);
   // The label of that size blue on white, the other as it was at opening.
   void highlightLabelOf(int editSize);

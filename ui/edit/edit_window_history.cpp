@@ -32,11 +32,7 @@ void EditWindow::endStroke() {
 
   const Grid grid = gridOf(stroke.editSize);
   const icon::ColourGrid& colours = colourGridOf(grid.size);
-  const toolkit::Canvas& preview = previewOf(grid.size)->canvas();
-  for (Stroke::Cell& cell : stroke.cells) {
-    cell.gridAfter = colours.at(icon::side(grid.size) - 1 - cell.row, cell.column);
-    cell.previewAfter = toolkit::fromQRgb(preview.image().pixel(cell.column, cell.row));
-  }
+  for (Stroke::Cell& cell : stroke.cells) cell.gridAfter = colours.at(icon::side(grid.size) - 1 - cell.row, cell.column);
   // Mask bytes are shared by eight cells: keeping bytes, not cells, takes
   // back exactly the bits this stroke set.
   const icon::Bytes& icon = workingIconOf(grid.size);
@@ -58,18 +54,13 @@ void EditWindow::redo() {
 void EditWindow::apply(const Stroke& stroke, bool after) {
   const Grid grid = gridOf(stroke.editSize);
   icon::ColourGrid& colours = colourGridOf(grid.size);
-  toolkit::Canvas& preview = previewOf(grid.size)->canvas();
-  toolkit::Canvas& canvas = 画板1->canvas();
-  for (const Stroke::Cell& cell : stroke.cells) {
-    const icon::Colour colour = after ? cell.gridAfter : cell.gridBefore;
-    colours.set(icon::side(grid.size) - 1 - cell.row, cell.column, colour);
-    // As the grid is drawn: the outline dots fall where they always do.
-    canvas.setBrushColour(colour);
-    drawCell(grid, cell.column, cell.row);
-    preview.setPixel(cell.column, cell.row, after ? cell.previewAfter : cell.previewBefore);
-  }
   icon::Bytes& icon = workingIconOf(grid.size);
   for (const Stroke::Byte& byte : stroke.iconBytes) icon[byte.offset] = after ? byte.after : byte.before;
+  for (const Stroke::Cell& cell : stroke.cells) {
+    colours.set(icon::side(grid.size) - 1 - cell.row, cell.column, after ? cell.gridAfter : cell.gridBefore);
+    // As the grid is drawn: the outline dots fall where they always do.
+    showCell(grid.size, cell.column, cell.row);
+  }
 }
 
 }  // namespace ui

@@ -55,23 +55,19 @@ void EditWindow::paintCellAt(QPoint position) {
   const int row = position.y() / grid.cellSide;
   const int gridRow = icon::side(grid.size) - 1 - row;
   icon::ColourGrid& colours = colourGridOf(grid.size);
-  toolkit::Canvas& preview = previewOf(grid.size)->canvas();
 
   std::vector<Stroke::Cell>& touched = stroke_->stroke.cells;
   if (std::none_of(touched.begin(), touched.end(),
-                   [&](const Stroke::Cell& cell) { return cell.column == column && cell.row == row; })) {
-    const icon::Colour previewBefore = toolkit::fromQRgb(preview.image().pixel(column, row));
-    touched.push_back({column, row, colours.at(gridRow, column), 0, previewBefore, 0});
-  }
+                   [&](const Stroke::Cell& cell) { return cell.column == column && cell.row == row; }))
+    touched.push_back({column, row, colours.at(gridRow, column), 0});
 
-  drawCell(grid, column, row);
   colours.set(gridRow, column, canvas.brushColour());
-  preview.setPixel(column, row, state_.previewColour);
   icon::Bytes& workingIcon = workingIconOf(grid.size);
   [[maybe_unused]] const bool patched =
       单选框1->isChecked() ? icon::makePixelTransparent(workingIcon, grid.size, column + 1, row + 1)
                            : icon::paintPixel(workingIcon, grid.size, column + 1, row + 1, state_.previewColour);
   Q_ASSERT_X(patched, "paintCellAt", "the opening builds a working icon for every size shown");
+  showCell(grid.size, column, row);
 }
 
 void EditWindow::pickColourAt(QPoint position) {
