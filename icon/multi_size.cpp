@@ -29,15 +29,23 @@ void writeDirectoryEntry(std::uint8_t* entry, int side, std::size_t length, std:
   le::put32(entry + 12, static_cast<std::uint32_t>(offset));
 }
 
-// Header, bottom-up colour rows, then the AND mask, at `at`.
-void writeBitmap(std::uint8_t* at, const AlphaImage& image) {
-  const int side = image.side;
+void writeBitmapHeader(std::uint8_t* at, int side) {
   le::put32(at + 0, bitmapInfoHeaderLength);
   le::put32(at + 4, static_cast<std::uint32_t>(side));
   le::put32(at + 8, static_cast<std::uint32_t>(2 * side));  // colour bitmap + mask
   le::put16(at + 12, 1);                                     // planes
   le::put16(at + 14, alphaBitsPerPixel);
   le::put32(at + 20, static_cast<std::uint32_t>(alphaColourLength(side) + alphaMaskLength(side)));
+}
+
+void setMaskBit(std::uint8_t* maskRow, int column) {
+  maskRow[column / 8] |= static_cast<std::uint8_t>(0x80 >> (column % 8));
+}
+
+// Header, bottom-up colour rows, then the AND mask, at `at`.
+void writeBitmap(std::uint8_t* at, const AlphaImage& image) {
+  const int side = image.side;
+  writeBitmapHeader(at, side);
   std::uint8_t* colour = at + bitmapInfoHeaderLength;
   std::uint8_t* mask = colour + alphaColourLength(side);
   const std::size_t stride = alphaRowStride(side);
@@ -46,7 +54,7 @@ void writeBitmap(std::uint8_t* at, const AlphaImage& image) {
     std::copy_n(source, stride, colour + static_cast<std::size_t>(row) * stride);
     std::uint8_t* maskRow = mask + static_cast<std::size_t>(row) * alphaMaskRowStride(side);
     for (int column = 0; column < side; ++column)
-      if (source[4 * column + 3] == 0) maskRow[column / 8] |= static_cast<std::uint8_t>(0x80 >> (column % 8));
+      if (source[4 * column + 3] == 0) setMaskBit(maskRow, column);
   }
 }
 
@@ -105,14 +113,35 @@ std::optional<Bytes> multiSizeIcon(std::span<const AlphaImage> bitmaps, ByteView
   return file;
 }
 
-std::optional<Bytes> alphaWorkingIcon(const AlphaImage& image, Size size) {
-  if (!isImageOf(image, side(size))) return std::nullopt;
+std::optional<Bytes> alphaWorkingIcon(Size size, ByteView pixelBlock, ByteView alpha) {
+  const int side = icon::side(size);
+  const std::size_t pixels = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+  if (pixelBlock.size() != 3 * pixels || alpha.size() != pixels) return std::nullopt;
   Bytes icon(alphaWorkingIconLength(size), 0);
   writeFileHeader(icon.data(), 1);
-  writeDirectoryEntry(icon.data() + fileHeaderLength, side(size), alphaImageDataLength(side(size)),
-                      alphaWorkingImageData);
-  writeBitmap(icon.data() + alphaWorkingImageData, image);
+  writeDirectoryEntry(icon.data() + fileHeaderLength, side, alphaImageDataLength(side), alphaWorkingImageData);
+  std::uint8_t* at = icon.data() + alphaWorkingImageData;
+  writeBitmapHeader(at, side);
+  std::uint8_t* colour = at + bitmapInfoHeaderLength;
+  std::uint8_t* mask = colour + alphaColourLength(side);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    std::copy_n(pixelBlock.data() + 3 * i, 3, colour + 4 * i);
+    colour[4 * i + 3] = alpha[i];
+    if (alpha[i] == 0)
+      setMaskBit(mask + i / static_cast<std::size_t>(side) * alphaMaskRowStride(side), static_cast<int>(i % static_cast<std::size_t>(side)));
+  }
   return icon;
+}
+
+bool isMultiSizeIcon(ByteView icon) {
+  if (le::read16(icon, 2) != resourceTypeIcon || le::read16(icon, 4) != multiSizeImageCount ||
+      icon.size() < multiSizeDirectoryEnd)
+    return false;
+  for (std::size_t i = 0; i < multiSizeImageCount; ++i) {
+    const int side = i < multiSizeBitmapSides.size() ? multiSizeBitmapSides[i] : multiSizePngSide;
+    if (icon[fileHeaderLength + directoryEntryLength * i] != sideByte(side)) return false;
+  }
+  return true;
 }
 
 bool paintAlphaPixel(Bytes& workingIcon, Size size, int x, int y, Colour colour) {
@@ -139,7 +168,7 @@ std::optional<AlphaPixel> alphaPixel(ByteView workingIcon, Size size, int x, int
 }
 
 bool mergeMultiSize(Bytes& multiSizeIcon, ByteView workingIcon16, ByteView workingIcon32) {
-  if (le::read16(multiSizeIcon, 4) != multiSizeImageCount || !isWorkingIconOf(workingIcon16, Size::x16) ||
+  if (!isMultiSizeIcon(multiSizeIcon) || !isWorkingIconOf(workingIcon16, Size::x16) ||
       !isWorkingIconOf(workingIcon32, Size::x32))
     return false;
   // Where the two images lie, as the directory says, checked before anything is written.

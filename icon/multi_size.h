@@ -65,8 +65,13 @@ using ByteView = std::span<const std::uint8_t>;
 // side or the PNG bytes do not start like a PNG file.
 std::optional<Bytes> multiSizeIcon(std::span<const AlphaImage> bitmaps, ByteView png256);
 
-// The 32-bit working icon of an image of 16 or 32 pixels.
-std::optional<Bytes> alphaWorkingIcon(const AlphaImage& image, Size size);
+// The 32-bit working icon of a size from its colour rows (blue, green, red)
+// and one alpha byte a pixel, both bottom row first; its mask is set where
+// alpha is 0.
+std::optional<Bytes> alphaWorkingIcon(Size size, ByteView pixelBlock, ByteView alpha);
+
+// Whether the bytes are a multi-size icon: five entries of the five sides.
+bool isMultiSizeIcon(ByteView icon);
 
 // Column x and row y are 1-based, y counted from the top, as the edit grid
 // counts its cells. The icon must be a 32-bit working icon of that size.

@@ -26,6 +26,20 @@ AlphaImage patterned(int side) {
   return image;
 }
 
+// The working icon of the pattern, from its colour rows and alpha bytes,
+// bottom row first as the file keeps them.
+std::optional<Bytes> patternedWorkingIcon(Size size) {
+  const AlphaImage image = patterned(icon::side(size));
+  Bytes block, alpha;
+  for (int y = image.side - 1; y >= 0; --y)
+    for (int x = 0; x < image.side; ++x) {
+      const std::uint8_t* p = image.bgra.data() + (y * image.side + x) * 4;
+      block.insert(block.end(), p, p + 3);
+      alpha.push_back(p[3]);
+    }
+  return icon::alphaWorkingIcon(size, block, alpha);
+}
+
 std::vector<AlphaImage> patternedBitmaps() {
   std::vector<AlphaImage> bitmaps;
   for (int side : icon::multiSizeBitmapSides) bitmaps.push_back(patterned(side));
@@ -66,6 +80,17 @@ TEST(MultiSizeIcon, KeepsEveryRuleOfTheFormatAndHoldsThePixelsBottomUp) {
   }
 }
 
+TEST(MultiSizeIcon, IsToldFromTheClassicLayoutsAndFromOtherIcons) {
+  const auto file = icon::multiSizeIcon(patternedBitmaps(), pngStandIn());
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(icon::isMultiSizeIcon(*file));
+  Bytes otherSides = *file;
+  otherSides[6 + 16] = 20;  // the second entry 20 pixels wide
+  EXPECT_FALSE(icon::isMultiSizeIcon(otherSides));
+  EXPECT_FALSE(icon::isMultiSizeIcon(Bytes(file->begin(), file->begin() + 50))) << "cut inside the directory";
+  EXPECT_FALSE(icon::isMultiSizeIcon(*patternedWorkingIcon(Size::x16)));
+}
+
 TEST(MultiSizeIcon, RefusesBitmapsOfTheWrongSideOrOrderAndBytesThatAreNoPng) {
   const Bytes png = pngStandIn();
   auto bitmaps = patternedBitmaps();
@@ -84,7 +109,7 @@ TEST(AlphaWorkingIcon, PaintsOpaqueClearsToTransparentAndReadsBack) {
   for (Size size : {Size::x16, Size::x32}) {
     const int side = icon::side(size);
     SCOPED_TRACE(side);
-    auto working = icon::alphaWorkingIcon(patterned(side), size);
+    auto working = patternedWorkingIcon(size);
     ASSERT_TRUE(working);
     ASSERT_EQ(working->size(), icon::alphaWorkingIconLength(size));
     // As a one-image file it keeps the same rules: its entry and image are
@@ -116,7 +141,7 @@ TEST(AlphaWorkingIcon, PaintsOpaqueClearsToTransparentAndReadsBack) {
 }
 
 TEST(AlphaWorkingIcon, RefusesCellsOutsideAndIconsOfAnotherLayout) {
-  auto working = *icon::alphaWorkingIcon(patterned(16), Size::x16);
+  auto working = *patternedWorkingIcon(Size::x16);
   const Bytes before = working;
   for (auto [x, y] : {std::pair{0, 1}, {1, 0}, {17, 1}, {1, 17}}) {
     EXPECT_FALSE(icon::paintAlphaPixel(working, Size::x16, x, y, 0)) << x << "," << y;
@@ -125,7 +150,8 @@ TEST(AlphaWorkingIcon, RefusesCellsOutsideAndIconsOfAnotherLayout) {
   }
   EXPECT_FALSE(icon::paintAlphaPixel(working, Size::x32, 1, 1, 0)) << "a 16 icon is no 32 icon";
   EXPECT_EQ(working, before);
-  EXPECT_FALSE(icon::alphaWorkingIcon(patterned(24), Size::x16));
+  EXPECT_FALSE(icon::alphaWorkingIcon(Size::x16, Bytes(768), Bytes(255))) << "one alpha byte short";
+  EXPECT_FALSE(icon::alphaWorkingIcon(Size::x32, Bytes(768), Bytes(256))) << "16 pixel rows for a 32 icon";
   Bytes classic(894, 0);
   EXPECT_FALSE(icon::paintAlphaPixel(classic, Size::x16, 1, 1, 0)) << "a 24-bit working icon";
 }
@@ -134,8 +160,8 @@ TEST(MergeMultiSize, ReplacesTheImagesOf16And32AndNothingElse) {
   const Bytes png = pngStandIn();
   const auto original = *icon::multiSizeIcon(patternedBitmaps(), png);
   Bytes merged = original;
-  auto working16 = *icon::alphaWorkingIcon(patterned(16), Size::x16);
-  auto working32 = *icon::alphaWorkingIcon(patterned(32), Size::x32);
+  auto working16 = *patternedWorkingIcon(Size::x16);
+  auto working32 = *patternedWorkingIcon(Size::x32);
   ASSERT_TRUE(icon::makeAlphaPixelTransparent(working16, Size::x16, 6, 5));  // alpha 1 before
   ASSERT_TRUE(icon::paintAlphaPixel(working32, Size::x32, 32, 32, icon::rgb(1, 2, 3)));  // alpha 0 before
   ASSERT_TRUE(icon::mergeMultiSize(merged, working16, working32));
