@@ -62,10 +62,8 @@ void EditWindow::paintCellAt(QPoint position) {
     touched.push_back({column, row, colours.at(gridRow, column), 0});
 
   colours.set(gridRow, column, canvas.brushColour());
-  icon::Bytes& workingIcon = workingIconOf(grid.size);
   [[maybe_unused]] const bool patched =
-      单选框1->isChecked() ? icon::makePixelTransparent(workingIcon, grid.size, column + 1, row + 1)
-                           : icon::paintPixel(workingIcon, grid.size, column + 1, row + 1, state_.previewColour);
+      patchWorkingIcon(grid.size, column, row, 单选框1->isChecked(), state_.previewColour);
   Q_ASSERT_X(patched, "paintCellAt", "the opening builds a working icon for every size shown");
   showCell(grid.size, column, row);
 }
@@ -75,8 +73,9 @@ void EditWindow::pickColourAt(QPoint position) {
   const Grid grid = gridOf(state_.editSize);
   const int column = position.x() / grid.cellSide;
   const int row = position.y() / grid.cellSide;
-  // What the cell shows can be a colour over a set mask bit: the bit decides.
-  if (icon::isPixelTransparent(workingIconOf(grid.size), grid.size, column + 1, row + 1).value_or(false)) {
+  // What the cell shows can be a colour over a set mask bit: the working
+  // icon's alpha decides. A partly transparent cell gives its colour.
+  if (alphaOf(grid.size, column, row) == 0) {
     单选框1->setChecked(true);
     return;
   }

@@ -21,11 +21,12 @@ const toolkit::PictureBytes& MainWindow::otherPreview(const toolkit::CanvasWidge
 }
 
 void MainWindow::takePictureBytes(icon::Bytes bytes, toolkit::CanvasWidget* preview) {
-  takePicture(toolkit::decodePictureBytes(std::move(bytes), otherPreview(preview)), preview);
+  takePicture(toolkit::decodePictureBytes(std::move(bytes), otherPreview(preview), pictureDetail(currentFormat())),
+              preview);
 }
 
 void MainWindow::takePictureFile(const QString& path, toolkit::CanvasWidget* preview) {
-  takePicture(toolkit::readPictureFile(path, otherPreview(preview)), preview);
+  takePicture(toolkit::readPictureFile(path, otherPreview(preview), pictureDetail(currentFormat())), preview);
 }
 
 void MainWindow::loadPreview(toolkit::CanvasWidget* preview) {
@@ -61,6 +62,8 @@ void MainWindow::reset() {
   state_.pixelBlock32 = icon::Bytes();
   state_.mask16 = icon::Bytes();
   state_.mask32 = icon::Bytes();
+  state_.alpha16 = icon::Bytes();
+  state_.alpha32 = icon::Bytes();
   标签1->hide();
   标签2->hide();
 }
