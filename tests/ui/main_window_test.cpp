@@ -9,10 +9,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include "icon/operations.h"
+#include "support/modal.h"
 #include "support/pictures.h"
 #include "support/scripted_dialogs.h"
 #include "toolkit/colour.h"
@@ -443,24 +443,25 @@ TEST(QtDialogs, MessageBoxesSpeakChineseAndReportTheButtonPressed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.press);
-    QMessageBox* shown = nullptr;
     QStringList buttons;
-    QTimer::singleShot(0, [&] {
-      shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!shown) return;
-      EXPECT_EQ(shown->icon(), c.icon);
-      EXPECT_EQ(shown->windowTitle(), QStringLiteral("标题"));
-      EXPECT_EQ(shown->text(), QStringLiteral("正文"));
-      for (QAbstractButton* button : shown->buttons()) {
-        // The keyboard mnemonic aside: "是(&Y)" reads 是.
-        buttons << button->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
-        if (buttons.back() == QString::fromUtf8(c.press)) button->click();
-      }
-      if (shown->isVisible()) shown->reject();  // no such button: end the box all the same
-    });
     toolkit::QtDialogs dialogs;
-    const toolkit::Answer answer = dialogs.messageBox(QStringLiteral("正文"), c.kind, QStringLiteral("标题"));
-    ASSERT_NE(shown, nullptr) << "no message box was shown";
+    toolkit::Answer answer{};
+    // A box that does not come up fails at once; one without the button is
+    // closed all the same.
+    const testing_support::ModalRun run = testing_support::runModal<QMessageBox>(
+        "the message box",
+        [&] { answer = dialogs.messageBox(QStringLiteral("正文"), c.kind, QStringLiteral("标题")); },
+        [&](QMessageBox& shown) {
+          EXPECT_EQ(shown.icon(), c.icon);
+          EXPECT_EQ(shown.windowTitle(), QStringLiteral("标题"));
+          EXPECT_EQ(shown.text(), QStringLiteral("正文"));
+          for (QAbstractButton* button : shown.buttons()) {
+            // The keyboard mnemonic aside: "是(&Y)" reads 是.
+            buttons << button->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+            if (buttons.back() == QString::fromUtf8(c.press)) button->click();
+          }
+        });
+    ASSERT_TRUE(run.opened) << "no message box was shown";
     buttons.sort();
     QStringList want = c.buttons;
     want.sort();
