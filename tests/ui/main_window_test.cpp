@@ -1,5 +1,6 @@
 // The main window driven as a user would, with scripted dialogs.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -468,6 +469,18 @@ TEST(QtDialogs, MessageBoxesSpeakChineseAndReportTheButtonPressed) {
     EXPECT_EQ(buttons, want) << "Qt's own texts are translated";
     EXPECT_EQ(answer, c.answer);
   }
+}
+
+TEST(ModalDriving, AWindowThatDoesNotComeUpFailsTheTestInsteadOfHanging) {
+  // Another modal window runs instead of the one waited for: it is closed,
+  // so the call that opened it returns.
+  QDialog other;
+  testing_support::ModalRun run;
+  EXPECT_NONFATAL_FAILURE(run = testing_support::runModal<QMessageBox>(
+                              "the message box", [&] { other.exec(); }, [](QMessageBox&) {}),
+                          "the message box did not open");
+  EXPECT_FALSE(run.opened);
+  EXPECT_FALSE(other.isVisible());
 }
 
 TEST_F(MainWindowTest, AFileLargerThanAnyPictureIsRefusedUnread) {
