@@ -117,6 +117,8 @@ void EditWindow::buildLayout() {
   redoKey->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   auto* fillKey = new QAction(this);
   fillKey->setShortcut(QKeySequence(Qt::Key_F));
+  // Held down, F would switch the box on and off.
+  fillKey->setAutoRepeat(false);
   addActions({undoKey, redoKey, fillKey});
   connect(fillKey, &QAction::triggered, 复选框1, &QCheckBox::toggle);
   connect(undoKey, &QAction::triggered, this, &EditWindow::undo);

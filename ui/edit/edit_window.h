@@ -94,7 +94,7 @@ class EditWindow : public QDialog {
     icon::Cell lastCell;
     bool byKeys;
   };
-  // What makes two cells the same to a fill.
+  // What makes two cells the same to a fill: every part of it equal.
   struct CellLook {
     icon::Colour colour;
     bool transparent;
@@ -116,8 +116,8 @@ class EditWindow : public QDialog {
   void pressedOnGrid(QPoint position, Qt::MouseButton button);
   void movedOnGrid(QPoint position, Qt::MouseButtons buttons);
   void releasedOnGrid(Qt::MouseButton button);
-  // The paint of "透明色" or "调色板" on the brush; painting stays on
-  // until the stroke ends.
+  // Ends any open stroke and opens one at the cell, with the paint of
+  // "透明色" or "调色板": paintCell paints with it until the stroke ends.
   void beginStroke(icon::Cell cell, bool byKeys);
   void paintCell(icon::Cell cell);
   // The cells from the one painted last to this one, as a straight line.
