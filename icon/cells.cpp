@@ -25,7 +25,9 @@ std::vector<Cell> cellsOnLine(Cell from, Cell to) {
 }
 
 std::vector<Cell> connectedArea(int side, Cell start, const std::function<bool(Cell)>& alike) {
-  auto inside = [side](Cell cell) { return cell.column >= 0 && cell.row >= 0 && cell.column < side && cell.row < side; };
+  auto inside = [side](Cell cell) {
+    return cell.column >= 0 && cell.row >= 0 && cell.column < side && cell.row < side;
+  };
   if (!inside(start) || !alike(start)) return {};
   std::vector<bool> reached(static_cast<std::size_t>(side) * side, false);
   auto reach = [&](Cell cell) {

@@ -845,7 +845,11 @@ TEST_F(EditWindowTest, APathPaintedFromTheKeyboardEqualsTheSamePathPaintedWithTh
     type(grid, Qt::Key_Space);
     EXPECT_EQ(state.colourGrid16.at(15, 0), patternAt(6, 3));
     EXPECT_EQ(state.colourGrid16.at(15, 1), patternAt(1, 0)) << "a pattern cell's area is itself";
+
+    type(grid, Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible()) << "Enter on the grid is 确定";
   });
+  EXPECT_EQ(state.outputIcon, state.workingIcon16);
 }
 
 TEST_F(EditWindowTest, UndoOrARightClickDuringAHeldStrokeEndsIt) {
@@ -1016,6 +1020,7 @@ TEST_F(EditWindowTest, CancelAnsweredYesEscAndTheCloseBoxLeaveTheOutputIconAsItW
   const DiscardCase cases[] = {
       {"取消, Yes", [](EditWindow& window) { window.按钮2->click(); }, 1},
       {"Esc", [](EditWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); }, 0},
+      {"Esc on the grid", [](EditWindow& window) { type(window.画板1, Qt::Key_Escape); }, 0},
       {"close box", [](EditWindow& window) { window.close(); }, 0},
   };
   for (const DiscardCase& c : cases) {
