@@ -300,6 +300,12 @@ TEST_F(EditWindowTest, FillBoxJoinsTheToolAreaAndEveryControlHasAName) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), window.画板1) << "Tab never reached the grid";
     EXPECT_EQ(window.画板1->marker(), QRect(0, 0, 17, 17));
+    // Rings over the cell's outline, shown on screen but not drawn into the grid.
+    const QImage shown = window.画板1->grab().toImage();
+    const QPoint edge(1, 1);  // the sunken edge
+    for (auto [at, want] : {std::pair{0, black}, {1, white}, {2, black}, {8, patternAt(0, 0)}, {16, black}})
+      EXPECT_EQ(toolkit::fromQRgb(shown.pixel(edge + QPoint(at, 8))), want) << "x " << at;
+    EXPECT_EQ(pixelOf(window.画板1, 1, 8), patternAt(0, 0));
     QTest::keyClick(window.画板1, Qt::Key_Tab);
     EXPECT_TRUE(window.画板1->marker().isEmpty()) << "the cursor shows only while the grid has the focus";
   });
