@@ -39,6 +39,11 @@ std::size_t mostEncodedLength(int side) {
 void encode(png_structp png, png_infop info, const icon::AlphaImage& image) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.side), static_cast<png_uint_32>(image.side), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Paeth alone suits photos and soft edges, and level 3 writes within an
+  // eighth of level 6's size for well under half its time: the PNG is most
+  // of what the multi-size icon's conversion spends beyond reading.
+  png_set_filter(png, 0, PNG_FILTER_PAETH);
+  png_set_compression_level(png, 3);
   png_write_info(png, info);
   png_set_bgr(png);  // the image holds blue, green, red, alpha
   for (int y = 0; y < image.side; ++y)
