@@ -7,7 +7,6 @@
 
 #include "icon/operations.h"
 #include "toolkit/checkerboard.h"
-#include "toolkit/colour.h"
 #include "ui/edit/pen_cursor.h"
 
 namespace ui {
