@@ -53,7 +53,6 @@ class Canvas {
   void setPen(PenStyle style, Colour colour) { penStyle_ = style, penColour_ = colour; }
   Colour penColour() const { return penColour_; }
   void setBrush(BrushStyle style, Colour colour) { brushStyle_ = style, brushColour_ = colour; }
-  void setBrushStyle(BrushStyle style) { brushStyle_ = style; }
   void setBrushColour(Colour colour) { brushColour_ = colour; }
   Colour brushColour() const { return brushColour_; }
 
