@@ -1,6 +1,7 @@
 #include "convert/conversion.h"
 
 #include <QRect>
+#include <algorithm>
 
 #include "convert/resample.h"
 #include "icon/multi_size.h"
@@ -19,6 +20,16 @@ QRect placement(QSize picture, int side, Options options) {
   return QRect((side - fitted.width()) / 2, (side - fitted.height()) / 2, fitted.width(), fitted.height());
 }
 
+// No pixel less than fully opaque, whatever the picture's format allows.
+bool isOpaque(const toolkit::Picture& picture) {
+  if (!picture.hasTransparency) return true;
+  for (int y = 0; y < picture.image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.image.constScanLine(y));
+    if (!std::all_of(line, line + picture.image.width(), [](QRgb pixel) { return qAlpha(pixel) == 0xFF; })) return false;
+  }
+  return true;
+}
+
 // The square's pixels, straight alpha, top row first, by area averaging;
 // transparent where the picture does not reach.
 std::vector<std::uint32_t> averaged(const toolkit::Picture& picture, int side, Options options) {
@@ -34,8 +45,8 @@ std::vector<std::uint32_t> averaged(const toolkit::Picture& picture, int side, O
 
 // The square as drawn for a format with a 1-bit mask.
 std::vector<std::uint32_t> drawn(const toolkit::Picture& picture, int side, Options options) {
-  if (!options.keepProportions && !picture.hasTransparency && picture.size().width() >= side &&
-      picture.size().height() >= side) {
+  if (!options.keepProportions && picture.size().width() >= side && picture.size().height() >= side &&
+      isOpaque(picture)) {
     // Opaque pictures stretched and reduced to the square go through the
     // canvases' smooth scaling, as they always did: their icons stay byte
     // for byte those of earlier versions.

@@ -33,8 +33,8 @@ struct Icon {
   std::vector<Image> images;  // in the order of the file's directory
 };
 
-// The picture for each size the layout holds: the first for the smallest
-// size, the second, when there is one, for the others.
+// The pictures the images are made from: the first for the file's first
+// image, the second, when there is one, for every other.
 struct Pictures {
   toolkit::PictureRef first;
   toolkit::PictureRef second;
@@ -52,7 +52,7 @@ inline constexpr int multiSizeDetail = 2 * toolkit::largestIconSide;
 // multiSizeDetail is read again from its bytes. Nothing without a picture.
 std::optional<Icon> convertMultiSize(const toolkit::PictureBytes& picture, Options options);
 
-// Where alpha is below this after reduction, a 1-bit mask makes the pixel transparent.
+// Where alpha is below this after resizing, a 1-bit mask makes the pixel transparent.
 inline constexpr int opaqueFrom = 128;
 
 // The 1-bit mask rows of an image, bottom row first: set where alpha is 0.

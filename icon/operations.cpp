@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "icon/bitmap_file.h"
 #include "icon/icon_template.h"
-#include "icon/little_endian.h"
 
 namespace icon {
 namespace {
@@ -44,19 +42,6 @@ void copyInto(Bytes& target, std::size_t offset, ByteView source) {
 Bytes blankIcon(Layout layout) {
   const auto slice = blankFileSlice(layout);
   return Bytes(slice.begin(), slice.end());
-}
-
-std::optional<Bytes> pixelBlockFromCapture(ByteView capture, Size size) {
-  const std::size_t blockLength = colourBitmapLength(size);
-  const auto width = le::read32(capture, 18);
-  const auto height = le::read32(capture, 22);
-  const auto bits = le::read16(capture, 28);
-  if (capture.size() != bitmapFileHeadersLength + blockLength || capture[0] != 'B' || capture[1] != 'M' ||
-      width != static_cast<std::uint32_t>(side(size)) || height != static_cast<std::uint32_t>(side(size)) ||
-      bits != 24)
-    return std::nullopt;
-  const auto pixels = capture.last(blockLength);
-  return Bytes(pixels.begin(), pixels.end());
 }
 
 bool splice(Bytes& icon, std::size_t offset, ByteView block) {

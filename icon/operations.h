@@ -18,10 +18,6 @@ using ByteView = std::span<const std::uint8_t>;
 // A fresh copy of the blank file of a layout (894, 3262 or 4150 bytes).
 Bytes blankIcon(Layout layout);
 
-// The pixel rows of a 24-bit canvas capture of size S: its last 3*S*S bytes.
-// Refused when the capture is not a bitmap file of exactly S x S pixels.
-std::optional<Bytes> pixelBlockFromCapture(ByteView capture, Size size);
-
 // Replaces the bytes of icon from offset on by block; the length stays.
 [[nodiscard]] bool splice(Bytes& icon, std::size_t offset, ByteView block);
 

@@ -5,7 +5,6 @@
 #include <QPalette>
 #include <algorithm>
 
-#include "icon/bitmap_file.h"
 #include "toolkit/checkerboard.h"
 #include "toolkit/colour.h"
 
@@ -151,22 +150,6 @@ void Canvas::drawPicture(const Picture& picture, int x, int y, int width, int he
   const QImage scaled = smoothlyScaled(picture.image, QSize(width, height));
   painter.drawImage(x, y, picture.isIcon ? onCheckerboard(scaled) : scaled);
   notify(QRect(x, y, width, height).intersected(image_.rect()));
-}
-
-Bytes Canvas::capture() const {
-  const int width = image_.width();
-  const int height = image_.height();
-  Bytes file = icon::blankBitmapFile24(width, height);
-  for (int y = 0; y < height; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(height - 1 - y));
-    std::uint8_t* out = file.data() + icon::bitmapFileHeadersLength + icon::bitmapRowStride(width) * y;
-    for (int x = 0; x < width; ++x) {
-      *out++ = static_cast<std::uint8_t>(qBlue(line[x]));
-      *out++ = static_cast<std::uint8_t>(qGreen(line[x]));
-      *out++ = static_cast<std::uint8_t>(qRed(line[x]));
-    }
-  }
-  return file;
 }
 
 void Canvas::notify(const QRect& rect) {

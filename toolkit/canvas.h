@@ -59,7 +59,6 @@ class Canvas {
   void setTranslucentBrush(Colour colour, std::uint8_t alpha) {
     brushStyle_ = BrushStyle::checkerboard, brushColour_ = colour, brushAlpha_ = alpha;
   }
-  void setBrushStyle(BrushStyle style) { brushStyle_ = style; }
   void setBrushColour(Colour colour) { brushColour_ = colour; }
   Colour brushColour() const { return brushColour_; }
 
@@ -74,8 +73,6 @@ class Canvas {
   // alpha are composited over the canvas.
   void drawPicture(const Picture& picture, int x, int y);
   void drawPicture(const Picture& picture, int x, int y, int width, int height);
-  // The drawing area as a 24-bit bottom-up bitmap file.
-  Bytes capture() const;
 
   // What the canvas shows now. A canvas that does not keep its drawing shows
   // its drawings only until repaint() is called.

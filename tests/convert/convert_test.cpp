@@ -110,6 +110,23 @@ std::optional<convert::Icon> convertOne(Layout layout, const toolkit::PictureRef
   return convert::convert(layout, {picture, nullptr}, {.keepProportions = keep});
 }
 
+// A PNG of straight-alpha pixels, written by Qt.
+icon::Bytes pngOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return {};
+  return icon::Bytes(bytes.begin(), bytes.end());
+}
+
+// A picture with an alpha channel that is 255 everywhere.
+icon::Bytes opaqueRgbaPng(int side) {
+  QImage image(side, side, QImage::Format_ARGB32);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) image.setPixel(x, y, 0xFF000000u | patternColour(x, y));
+  return pngOf(image);
+}
+
 TEST(Conversion, OpaquePicturesAtLeastIconSizedGiveTheIconsOfEarlierVersions) {
   // Bytes written by the version before transparency and enlarging.
   struct Case {
@@ -131,6 +148,8 @@ TEST(Conversion, OpaquePicturesAtLeastIconSizedGiveTheIconsOfEarlierVersions) {
        "414e30378ad24962b230f19b924a1c5454832f3e0ffb4075beb1851a164669ce"},
       {"photo 400x300", fixture("jpeg/halves-400x300.jpg"), Layout::both,
        "acf33b7a5547c10c9c4a0ac1509fd55452d61679ad721412ecdbe3a05a8bbb2f"},
+      {"RGBA PNG 40x40, alpha 255 everywhere", opaqueRgbaPng(40), Layout::both,
+       "aa4bd7b39481b1bcdb146e9691cb3c039823dde350ffc5664032210ba6ae8d42"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,15 +224,6 @@ TEST(Conversion, EachFormatsTransparencyBecomesTheMask) {
       expectAreaAverage(icon->file, image, c.source, c.size, whole, 1);
     }
   }
-}
-
-// A PNG of straight-alpha pixels, written by Qt.
-icon::Bytes pngOf(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return {};
-  return icon::Bytes(bytes.begin(), bytes.end());
 }
 
 TEST(Conversion, AlphaBelow128IsTransparentBlackAndFrom128ItsOwnColourUnblended) {

@@ -65,27 +65,6 @@ TEST(IconTemplate, PixelsAndMasksOfBlankFilesAreZero) {
   }
 }
 
-TEST(PixelBlock, IsTheLastBytesOfAnExactCapture) {
-  Bytes capture(54 + 768, 0);
-  capture[0] = 'B';
-  capture[1] = 'M';
-  capture[18] = 16;
-  capture[22] = 16;
-  capture[28] = 24;
-  capture[54] = 7;
-  capture.back() = 9;
-  const auto block = icon::pixelBlockFromCapture(capture, Size::x16);
-  ASSERT_TRUE(block);
-  EXPECT_EQ(block->size(), 768u);
-  EXPECT_EQ(block->front(), 7);
-  EXPECT_EQ(block->back(), 9);
-
-  EXPECT_FALSE(icon::pixelBlockFromCapture(capture, Size::x32)) << "a 16x16 capture is no 32x32 block";
-  capture[18] = 32;
-  EXPECT_FALSE(icon::pixelBlockFromCapture(capture, Size::x16)) << "header width disagrees";
-  EXPECT_FALSE(icon::pixelBlockFromCapture({}, Size::x16));
-}
-
 TEST(Splice, ReplacesInPlaceAndRefusesToRunPastTheEnd) {
   Bytes icon = icon::blankIcon(Layout::both);
   const Bytes block = countingBlock(Size::x32);

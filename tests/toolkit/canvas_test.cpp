@@ -55,25 +55,6 @@ TEST(Canvas, RectangleCoversX1ToX2MinusOneWhateverTheCornerOrder) {
   }
 }
 
-TEST(Canvas, CaptureIsABitmapFileOfTheOffScreenImageBottomRowFirst) {
-  for (int side : {16, 32}) {
-    Canvas canvas({side, side}, true);
-    canvas.setBackgroundColour(0);
-    canvas.setPixel(0, side - 1, icon::rgb(1, 2, 3));  // bottom-left: first pixel stored
-    canvas.setPixel(side - 1, 0, icon::rgb(4, 5, 6));  // top-right: last pixel stored
-    const icon::Bytes file = canvas.capture();
-    ASSERT_EQ(file.size(), side == 16 ? 822u : 3126u);
-    EXPECT_EQ(file[0], 'B');
-    EXPECT_EQ(le::get32(&file[2]), file.size());
-    EXPECT_EQ(le::get32(&file[10]), 54u);
-    EXPECT_EQ(le::get32(&file[18]), static_cast<std::uint32_t>(side));
-    EXPECT_EQ(le::get32(&file[22]), static_cast<std::uint32_t>(side));
-    EXPECT_EQ(le::get16(&file[28]), 24);
-    EXPECT_EQ((icon::Bytes{file[54], file[55], file[56]}), (icon::Bytes{3, 2, 1}));
-    EXPECT_EQ((icon::Bytes(file.end() - 3, file.end())), (icon::Bytes{6, 5, 4}));
-  }
-}
-
 TEST(Canvas, SettingTheBackgroundDropsDrawingsAndIconTransparencyShowsTheCheckerboard) {
   Canvas canvas({16, 16}, true);
   canvas.setBackgroundColour(blue);

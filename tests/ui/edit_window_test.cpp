@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QAccessible>
 #include <QBitmap>
+#include <QBuffer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "convert/conversion.h"
 #include "icon/operations.h"
 #include "support/modal.h"
 #include "support/pictures.h"
@@ -21,6 +23,7 @@
 #include "toolkit/checkerboard.h"
 #include "toolkit/colour.h"
 #include "toolkit/files.h"
+#include "toolkit/picture.h"
 #include "ui/edit/edit_window.h"
 #include "ui/main/main_window.h"
 
@@ -1071,6 +1074,92 @@ TEST_F(EditWindowTest, ReopeningStartsAgainFromTheConvertedPixels) {
     undo(window.按钮1);  // the history starts empty
     expectShows(placesOf(window, state, Size::x16), opened);
   });
+}
+
+// Red inside a circle, transparent around it, as a PNG written by Qt.
+icon::Bytes redCircle() {
+  QImage image(32, 32, QImage::Format_ARGB32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      image.setPixel(x, y, (x - 15.5) * (x - 15.5) + (y - 15.5) * (y - 15.5) < 100 ? qRgb(255, 0, 0) : 0u);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return {};
+  return icon::Bytes(bytes.begin(), bytes.end());
+}
+
+TEST_F(EditWindowTest, NothingOfAnEarlierIconReachesTheNextAndItsTransparencyIsEditedAsIfByHand) {
+  QTemporaryDir dir;
+  const auto file = [&](const char* name, const icon::Bytes& bytes) {
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    EXPECT_TRUE(toolkit::writeWholeFile(path, bytes)) << name;
+    return path;
+  };
+  const icon::Bytes circle = redCircle();
+  ASSERT_FALSE(circle.empty()) << "the PNG was not written";
+
+  // A banner converted, edited and saved...
+  main.单选框2->click();
+  dialogs.files = {file("banner.bmp", testing_support::bmp24(80, 20, testing_support::patternColour))};
+  main.选择图片->click();
+  main.转换->click();
+  edit([&](EditWindow& window) {
+    click(window, {8, 8});
+    window.按钮1->click();
+  });
+  dialogs.files = {dir.filePath(QStringLiteral("banner.ico"))};
+  main.保存->click();
+  ASSERT_TRUE(state.outputIcon.empty()) << "the banner was not saved";
+
+  // ...then a red circle on a transparent background.
+  dialogs.files = {file("circle.png", circle)};
+  main.选择图片->click();
+  main.转换->click();
+  const auto alone = convert::convert(icon::Layout::single32, {toolkit::decodePicture(circle), nullptr}, {});
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(state.outputIcon, alone->file);
+  EXPECT_TRUE(icon::isPixelTransparent(state.outputIcon, Size::x32, 1, 1).value());
+  EXPECT_EQ(pixelOf(main.图标画板2, 0, 0), toolkit::checkerLight);
+  EXPECT_EQ(pixelOf(main.图标画板2, 16, 16), red);
+
+  edit([&](EditWindow& window) {
+    const int corner = 4;  // the middle of cell (0, 0)
+    EXPECT_EQ(state.colourGrid32.at(31, 0), gridBackground);
+    EXPECT_EQ(pixelOf(window.画板1, corner, corner), toolkit::checkerboardAt(corner, corner));
+    EXPECT_EQ(pixelOf(window.画板3, 0, 0), toolkit::checkerLight);
+    EXPECT_EQ(pixelOf(window.画板3, 16, 16), red);
+    const Places opened = placesOf(window, state, Size::x32);
+
+    QTest::mouseClick(window.单选框2, Qt::LeftButton);
+    rightClick(window, {corner, corner});
+    EXPECT_TRUE(window.单选框1->isChecked()) << "the pick sees a transparent cell";
+    QTest::mouseClick(window.单选框2, Qt::LeftButton);
+    window.颜色选择器1->setColour(blue);
+    click(window, {corner, corner});
+    EXPECT_FALSE(icon::isPixelTransparent(state.workingIcon32, Size::x32, 1, 1).value());
+    EXPECT_EQ(pixelOf(window.画板3, 0, 0), blue);
+    undo(window.按钮1);
+    expectShows(placesOf(window, state, Size::x32), opened);
+  });
+}
+
+TEST_F(EditWindowTest, SaveKeepsTheEditedIconOnTheIconCanvasWhileClearRemovesIt) {
+  QTemporaryDir dir;
+  convertAs(main.单选框1);
+  edit([&](EditWindow& window) {
+    click(window, {0, 0});
+    window.按钮1->click();
+  });
+  dialogs.files = {dir.filePath(QStringLiteral("a.ico"))};
+  main.保存->click();
+  ASSERT_TRUE(state.outputIcon.empty()) << "the icon was not saved";
+  EXPECT_EQ(pixelOf(main.图标画板1, 0, 0), toolkit::checkerLight);
+  EXPECT_EQ(pixelOf(main.图标画板1, 1, 0), patternAt(1, 0));
+
+  main.清除->click();
+  EXPECT_EQ(main.图标画板1->canvas().image().pixel(0, 0), toolkit::defaultColour().rgb());
+  EXPECT_EQ(main.图标画板1->canvas().image().pixel(1, 0), toolkit::defaultColour().rgb());
 }
 
 struct StaleCase {

@@ -9,7 +9,6 @@
 #include "icon/multi_size.h"
 #include "icon/operations.h"
 #include "toolkit/checkerboard.h"
-#include "toolkit/colour.h"
 #include "ui/edit/pen_cursor.h"
 
 namespace ui {

@@ -4,9 +4,10 @@
 // control names.
 //
 // Constructing it builds the controls and runs the creation handler, which
-// reads the colour grids and pixel blocks of the state: the opener builds the
-// grids first, then calls run(). The working icons are rebuilt from the pixel
-// blocks at every opening, and each opening starts with empty histories.
+// reads the colour grids, pixel blocks and masks of the state: the opener
+// builds the grids first, then calls run(). The working icons are rebuilt
+// from the pixel blocks and masks at every opening, and each opening starts
+// with empty histories.
 
 #include <QCheckBox>
 #include <QDialog>

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "toolkit/colour.h"
 #include "ui/edit/edit_window.h"
 
 namespace ui {
@@ -35,7 +34,7 @@ void EditWindow::endStroke() {
   const icon::ColourGrid& colours = colourGridOf(grid.size);
   for (Stroke::Cell& cell : stroke.cells) cell.gridAfter = colours.at(icon::side(grid.size) - 1 - cell.row, cell.column);
   // Mask bytes are shared by eight cells: keeping bytes, not cells, takes
-  // back exactly the bits this stroke set.
+  // back exactly the bits this stroke set or cleared.
   const icon::Bytes& icon = workingIconOf(grid.size);
   for (std::size_t i = 0; i < icon.size(); ++i)
     if (icon[i] != open.iconBefore[i]) stroke.iconBytes.push_back({i, open.iconBefore[i], icon[i]});

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "icon/operations.h"
-#include "toolkit/colour.h"
 #include "ui/edit/edit_window.h"
 
 namespace ui {
