@@ -124,11 +124,11 @@ std::optional<Bytes> alphaWorkingIcon(Size size, ByteView pixelBlock, ByteView a
   writeBitmapHeader(at, side);
   std::uint8_t* colour = at + bitmapInfoHeaderLength;
   std::uint8_t* mask = colour + alphaColourLength(side);
+  const auto rowLength = static_cast<std::size_t>(side);
   for (std::size_t i = 0; i < pixels; ++i) {
     std::copy_n(pixelBlock.data() + 3 * i, 3, colour + 4 * i);
     colour[4 * i + 3] = alpha[i];
-    if (alpha[i] == 0)
-      setMaskBit(mask + i / static_cast<std::size_t>(side) * alphaMaskRowStride(side), static_cast<int>(i % static_cast<std::size_t>(side)));
+    if (alpha[i] == 0) setMaskBit(mask + i / rowLength * alphaMaskRowStride(side), static_cast<int>(i % rowLength));
   }
   return icon;
 }

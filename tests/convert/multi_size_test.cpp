@@ -72,7 +72,9 @@ std::uint32_t byDefinition(const QImage& picture, int w, int h, int i, int j) {
   const auto total = static_cast<std::uint64_t>(W * H);
   const auto alpha = static_cast<std::uint32_t>((a + total / 2) / total);
   if (alpha == 0) return 0;
-  const auto level = [&](std::uint64_t c) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(255, (c + a / 2) / a)); };
+  const auto level = [&](std::uint64_t c) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(255, (c + a / 2) / a));
+  };
   return alpha << 24 | level(r) << 16 | level(g) << 8 | level(b);
 }
 
@@ -108,7 +110,8 @@ TEST_P(AreaAverage, IsExactlyTheDefinitionWithEveryAlphaKept) {
 INSTANTIATE_TEST_SUITE_P(
     UpAndDown, AreaAverage,
     testing::Values(ScaleCase{"enlarge_13x7_to_16", 13, 7, 16, 16}, ScaleCase{"enlarge_5x3_to_48", 5, 3, 48, 48},
-                    ScaleCase{"reduce_40x30_to_16", 40, 30, 16, 16}, ScaleCase{"reduce_300x200_to_24", 300, 200, 24, 24},
+                    ScaleCase{"reduce_40x30_to_16", 40, 30, 16, 16},
+                    ScaleCase{"reduce_300x200_to_24", 300, 200, 24, 24},
                     ScaleCase{"wide_40x10_to_16", 40, 10, 16, 16}, ScaleCase{"tall_7x70_to_32x24", 7, 70, 32, 24},
                     ScaleCase{"same_9x9", 9, 9, 9, 9}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -179,7 +182,8 @@ TEST(ConvertMultiSize, MakesFiveImagesOfTheLogoWithSoftEdgesExactlyAveraged) {
 
 TEST(ConvertMultiSize, KeepingProportionsLeavesTransparentMarginsAtEverySize) {
   const QImage banner = scrambled(800, 200, false);
-  const icon::Bytes file = testing_support::bmp24(800, 200, [&](int x, int y) { return banner.pixel(x, y) & 0xFFFFFF; });
+  const icon::Bytes file =
+      testing_support::bmp24(800, 200, [&](int x, int y) { return banner.pixel(x, y) & 0xFFFFFF; });
   const auto decoded = toolkit::decodePictureBytes(file, {}, convert::multiSizeDetail);
   ASSERT_TRUE(decoded);
   const auto converted = convert::convertMultiSize(*decoded, {.keepProportions = true});
@@ -200,7 +204,8 @@ TEST(ConvertMultiSize, KeepingProportionsLeavesTransparentMarginsAtEverySize) {
 // A large picture chosen for another format was read for the preview only:
 // the 256 image must not be made from that.
 TEST(ConvertMultiSize, ReadsAPictureAgainWhenItWasReadWithTooLittleDetail) {
-  const icon::Bytes file = testing_support::bmp24(1800, 1200, [](int x, int y) { return unsigned(x * 7 ^ y * 3) & 0xFFFFFF; });
+  const icon::Bytes file =
+      testing_support::bmp24(1800, 1200, [](int x, int y) { return unsigned(x * 7 ^ y * 3) & 0xFFFFFF; });
   const auto forPreview = toolkit::decodePictureBytes(file);
   ASSERT_TRUE(forPreview);
   ASSERT_LT(forPreview->picture->size().height(), convert::multiSizeDetail) << "the preview's picture is not reduced";

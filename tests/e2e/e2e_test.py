@@ -187,7 +187,8 @@ def multi_size_images(data):
     expect((reserved, kind, count) == (0, 1, 5), f"header {reserved} {kind} {count}")
     images = {}
     for index in range(count):
-        width, height, _, _, planes, bits, length, offset = struct.unpack("<BBBBHHII", data[6 + 16 * index:22 + 16 * index])
+        entry = data[6 + 16 * index:22 + 16 * index]
+        width, height, _, _, planes, bits, length, offset = struct.unpack("<BBBBHHII", entry)
         side = width or 256
         expect((width, height, planes, bits) == (side % 256, side % 256, 1, 32), f"directory entry {index}")
         image = data[offset:offset + length]

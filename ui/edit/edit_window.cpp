@@ -207,7 +207,8 @@ void EditWindow::showCell(icon::Size size, int column, int row) {
 
 std::uint8_t EditWindow::alphaOf(icon::Size size, int column, int row) {
   const icon::Bytes& working = workingIconOf(size);
-  if (format_ == IconFormat::multiSize) return icon::alphaPixel(working, size, column + 1, row + 1).value_or(icon::AlphaPixel()).alpha;
+  if (format_ == IconFormat::multiSize)
+    return icon::alphaPixel(working, size, column + 1, row + 1).value_or(icon::AlphaPixel()).alpha;
   return icon::isPixelTransparent(working, size, column + 1, row + 1).value_or(false) ? 0 : 255;
 }
 
