@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -319,11 +320,11 @@ TEST_F(MainWindowTest, BeforeAnyPictureFileTheDialogsStartInThePicturesFolderEls
   window.保存->click();
 
   ASSERT_EQ(dialogs.fileRequests.size(), 2u);
-  EXPECT_EQ(dialogs.fileRequests[0].folder, home) << "no Pictures folder yet";
-  EXPECT_EQ(dialogs.fileRequests[0].fileName, QString());
+  EXPECT_EQ(dialogs.fileRequests[0].folder.toStdString(), home.toStdString()) << "no Pictures folder yet";
+  EXPECT_EQ(dialogs.fileRequests[0].fileName.toStdString(), "");
   EXPECT_EQ(dialogs.fileRequests[1].kind, toolkit::FileDialogKind::save);
-  EXPECT_EQ(dialogs.fileRequests[1].folder, home + QStringLiteral("/Pictures"));
-  EXPECT_EQ(dialogs.fileRequests[1].fileName, QString());
+  EXPECT_EQ(dialogs.fileRequests[1].folder.toStdString(), (home + QStringLiteral("/Pictures")).toStdString());
+  EXPECT_EQ(dialogs.fileRequests[1].fileName.toStdString(), "");
 }
 
 TEST_F(MainWindowTest, TheDialogsStartInTheFolderOfThePictureTakenLast) {
@@ -378,8 +379,8 @@ TEST_F(MainWindowTest, TheDialogsStartInTheFolderOfThePictureTakenLast) {
     ASSERT_FALSE(dialogs.fileRequests.empty()) << "no dialog was shown";
     const toolkit::FileRequest& shown = dialogs.fileRequests.back();
     EXPECT_EQ(shown.kind, step.kind);
-    EXPECT_EQ(shown.folder, step.folder);
-    EXPECT_EQ(shown.fileName, step.fileName);
+    EXPECT_EQ(shown.folder.toStdString(), step.folder.toStdString());
+    EXPECT_EQ(shown.fileName.toStdString(), step.fileName.toStdString());
   }
   EXPECT_EQ(warnings(), std::vector<QString>{QStringLiteral("无法识别的图像文件！")});
 }
@@ -553,6 +554,34 @@ TEST_F(MainWindowTest, PasteRefusals) {
                                               QStringLiteral("剪贴板中没有图像！")}));
   EXPECT_EQ(dialogs.messages.size(), 5u) << "each as a warning titled 警告";
   EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), toolkit::readWholeFile(good));
+}
+
+TEST(QtDialogs, FileDialogsOpenInTheFolderGivenWithTheNameGiven) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid()) << "no temporary folder";
+  ASSERT_TRUE(toolkit::writeWholeFile(dir.filePath(QStringLiteral("photo.bmp")), {'B', 'M'}));
+  const toolkit::FileRequest requests[] = {
+      {toolkit::FileDialogKind::open, QStringLiteral("图像文件|*.bmp"), dir.path(), QStringLiteral("photo.bmp"), {}},
+      {toolkit::FileDialogKind::save, QStringLiteral("图标文件|*.ico"), dir.path(), QStringLiteral("photo.ico"),
+       QStringLiteral("ico")},
+  };
+  for (const toolkit::FileRequest& request : requests) {
+    SCOPED_TRACE(request.fileName.toStdString());
+    QString folderShown;
+    QTimer::singleShot(0, [&] {
+      auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!shown) return;
+      folderShown = shown->directory().absolutePath();
+      // Accepted elsewhere, the dialog would stop at its own "file not found" box.
+      if (folderShown == dir.path()) static_cast<QDialog*>(shown)->accept();  // the name as proposed
+      if (shown->isVisible()) shown->reject();
+    });
+    toolkit::QtDialogs dialogs;
+    const auto chosen = dialogs.chooseFile(request);
+    ASSERT_FALSE(folderShown.isEmpty()) << "no file dialog was shown";
+    EXPECT_EQ(folderShown.toStdString(), dir.path().toStdString());
+    EXPECT_EQ(chosen.value_or(QString()).toStdString(), dir.filePath(request.fileName).toStdString());
+  }
 }
 
 TEST(QtDialogs, MessageBoxesSpeakChineseAndReportTheButtonPressed) {
