@@ -41,6 +41,8 @@ std::optional<QString> QtDialogs::chooseFile(const FileRequest& request) {
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilters(qtNameFilters(request.filter));
+  // The list shows the descriptions as written: thirty patterns would not fit.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setDefaultSuffix(request.defaultExtension);
   if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
