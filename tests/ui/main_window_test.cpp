@@ -283,7 +283,9 @@ TEST_F(MainWindowTest, SaveWritesTheIconAndClearsTheWindow) {
 class HomeFolder {
  public:
   explicit HomeFolder(const QString& home)
-      : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME")), hadConfig_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+      : home_(qgetenv("HOME")),
+        config_(qgetenv("XDG_CONFIG_HOME")),
+        hadConfig_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
     EXPECT_TRUE(QDir().mkpath(home + QStringLiteral("/.config"))) << "cannot make " << home.toStdString();
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
@@ -332,9 +334,11 @@ TEST_F(MainWindowTest, TheDialogsStartInTheFolderOfThePictureTakenLast) {
   ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("dropped")));
   ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
   const QString shots = dir.filePath(QStringLiteral("shots"));
-  const QString photo = writePicture("shots/holiday.2024.jpg", testing_support::bmp24(16, 16, testing_support::patternColour));
+  const QString photo =
+      writePicture("shots/holiday.2024.jpg", testing_support::bmp24(16, 16, testing_support::patternColour));
   const QString notes = writePicture("elsewhere/notes.png", {'h', 'i'});
-  const QString dropped = writePicture("dropped/drop.bmp", testing_support::bmp24(32, 32, testing_support::patternColour));
+  const QString dropped =
+      writePicture("dropped/drop.bmp", testing_support::bmp24(32, 32, testing_support::patternColour));
 
   struct Step {
     const char* what;
