@@ -542,6 +542,29 @@ def multi_size(run):
     run.expect_exit_code_zero()
 
 
+def keys_and_folders(run):
+    """Ctrl+O and Ctrl+S. The second picture is typed without its folder and the
+    save dialog is accepted as proposed: both dialogs start beside the picture."""
+    session = run.session
+    run.click(BOTH)
+    session.key(run.main, "ctrl+o")
+    session.answer_message("打开文件")
+    session.choose_file(OPEN_TITLE, run.picture_path(PICTURE16))
+    session.answer_message("打开文件")
+    session.choose_file(OPEN_TITLE, os.path.basename(run.picture_path(PICTURE32)))
+    run.click(CONVERT)
+    session.key(run.main, "ctrl+s")
+    dialog = session.window(SAVE_TITLE)
+    session.key(dialog, "Return")
+    session.wait_gone(dialog)
+    path = session.path("picture32.ico")
+    poll("picture32.ico to be written", lambda: os.path.exists(path))
+    with open(path, "rb") as file:
+        expect_bytes(file.read(), icon_file(IconImage(PICTURE16), IconImage(PICTURE32)))
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
 def no_ghost(run):
     """A banner converted, edited and saved under a name typed without ".ico"; then
     a red circle on a transparent background converted, and a transparent
@@ -610,8 +633,9 @@ def proportions(run):
     run.expect_exit_code_zero()
 
 
-CASES = {case.__name__: case for case in (single16, both_edited, cancel_discards, edit_history, edit_tools, pasted,
-                                          no_ghost, proportions, multi_size)}
+CASES = {case.__name__: case
+         for case in (single16, both_edited, cancel_discards, edit_history, edit_tools, pasted, keys_and_folders,
+                      no_ghost, proportions, multi_size)}
 ACCESSIBLE_CASES = {"multi_size"}
 
 
