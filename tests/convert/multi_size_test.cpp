@@ -174,7 +174,8 @@ TEST(ConvertMultiSize, MakesFiveImagesOfTheLogoWithSoftEdgesExactlyAveraged) {
         const std::size_t stored = static_cast<std::size_t>((side - 1 - y) * side + x);
         const std::uint32_t want = pixels[static_cast<std::size_t>(y * side + x)];
         ASSERT_EQ(image.alpha[stored], want >> 24) << side << " at " << x << "," << y;
-        ASSERT_EQ(le::get32(image.pixelBlock.data() + 3 * stored) & 0xFFFFFF, want & 0xFFFFFF)
+        const std::uint8_t* bgr = image.pixelBlock.data() + 3 * stored;
+        ASSERT_EQ(std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0], want & 0xFFFFFF)
             << side << " at " << x << "," << y;
       }
   }
