@@ -21,6 +21,11 @@ QImage toImage(readers::Raster&& raster) {
 
 }  // namespace
 
+QImage smoothlyScaled(const QImage& image, QSize size) {
+  if (image.size() == size) return image;
+  return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 PictureRef decodePicture(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return nullptr;
   auto raster = readers::readPicture(bytes, 2 * largestDrawnSide);

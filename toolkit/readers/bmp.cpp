@@ -4,8 +4,10 @@
 // header; BI_RGB at 1, 4, 8, 16 (5-5-5), 24 and 32 bits; BI_BITFIELDS at 16
 // and 32 bits when each of the red, green and blue masks is contiguous, at most
 // 8 bits wide and disjoint from the others; bottom-up (positive height) and
-// top-down (negative height) rows. 32-bit pixels are read as opaque: their
-// fourth byte (or alpha mask) is ignored, since most 32-bit BMPs leave it 0.
+// top-down (negative height) rows. 32-bit BI_RGB pixels are read as opaque:
+// their fourth byte is ignored, since most such BMPs leave it 0. A header
+// with the alpha mask FF000000 over plain B, G, R masks makes it the alpha,
+// unless every alpha byte is 0.
 //
 // Refuses: RLE, JPEG and PNG compression; planes other than 1; other bit
 // counts; colours-used above 2^bits; a palette index not below the palette
@@ -141,6 +143,7 @@ std::optional<Header> parseHeader(ByteView dib) {
       h.tableOffset = infoHeaderSize + 12;
     }
     for (int i = 0; i < 3; ++i) masks[i] = le::get32(p + infoHeaderSize + 4 * i);
+    if (h.size >= infoHeaderSize + 16) h.alphaMask = le::get32(p + infoHeaderSize + 12);
   } else if (h.compression == biRgb) {
     if (h.bitCount == 16) {
       masks[0] = 0x7C00;
@@ -186,7 +189,7 @@ bool decodePixels(const Header& header, const Palette& palette, bool bottomUp, B
   const int height = out.height();
   const std::uint64_t stride = rowStride(width, header.bitCount);
   if (stride * static_cast<std::uint64_t>(height) > pixels.size()) return false;
-  const bool keep32 = keepAlpha && header.compression == biRgb;
+  const bool keep32 = keepAlpha && (header.compression == biRgb || header.alphaMask == fourthByteAlpha);
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   std::uint32_t* dst = row.data();
   // In file order, so the bytes are read front to back.
@@ -226,6 +229,17 @@ bool decodePixels(const Header& header, const Palette& palette, bool bottomUp, B
 
 }  // namespace dib
 
+namespace {
+
+// Whether any fourth byte of 32-bit pixels, which have no row padding, is set.
+bool hasAlpha(ByteView pixels) {
+  for (std::size_t i = 3; i < pixels.size(); i += 4)
+    if (pixels[i] != 0) return true;
+  return false;
+}
+
+}  // namespace
+
 std::optional<Raster> readBmp(ByteView bytes, int minSide) {
   constexpr std::size_t fileHeaderSize = 14;
   if (bytes.size() < fileHeaderSize || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
@@ -254,10 +268,12 @@ std::optional<Raster> readBmp(ByteView bytes, int minSide) {
   const std::uint64_t need = dib::rowStride(header->width, header->bitCount) * static_cast<std::uint64_t>(height);
   if (need > bytes.size() - pixelOffset) return std::nullopt;
 
-  auto builder = RasterBuilder::create(static_cast<int>(header->width), static_cast<int>(height), PixelKind::Opaque,
-                                       minSide);
-  if (!builder || !dib::decodePixels(*header, *palette, bottomUp, bytes.subspan(static_cast<std::size_t>(pixelOffset)),
-                                     /*keepAlpha=*/false, *builder))
+  const ByteView pixels = bytes.subspan(static_cast<std::size_t>(pixelOffset));
+  const bool alpha = header->plainBgrx && header->alphaMask == dib::fourthByteAlpha &&
+                     hasAlpha(pixels.first(static_cast<std::size_t>(need)));
+  auto builder = RasterBuilder::create(static_cast<int>(header->width), static_cast<int>(height),
+                                       alpha ? PixelKind::Alpha : PixelKind::Opaque, minSide);
+  if (!builder || !dib::decodePixels(*header, *palette, bottomUp, pixels, alpha, *builder))
     return std::nullopt;
   return std::move(*builder).finish();
 }

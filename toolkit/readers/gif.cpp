@@ -2,8 +2,8 @@
 // animation's later frames are never decoded.
 //
 // The picture is the logical screen, filled with the background colour, with
-// the first frame drawn over it, every pixel opaque (a transparent index is
-// drawn in its colour: icons get their mask later, from the user). The
+// the first frame drawn over it. The frame's transparent index, from the
+// graphics control block before it, gives transparent pixels. The
 // screen is never allocated for itself: the frame's rows and the background
 // around the frame go to a RasterBuilder, which reduces a large picture as it
 // arrives.
@@ -50,8 +50,11 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
 constexpr std::uint32_t opaqueBlack = 0xFF000000;
 
-// Leaves giflib at the first image descriptor, skipping extensions.
-bool seekFirstImage(GifFileType* gif) {
+// Leaves giflib at the first image descriptor, skipping extensions. The
+// transparent index of the last graphics control block on the way, or
+// NO_TRANSPARENT_COLOR, goes to `transparentIndex`.
+bool seekFirstImage(GifFileType* gif, int& transparentIndex) {
+  transparentIndex = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif, &record) == GIF_ERROR) return false;
@@ -60,6 +63,11 @@ bool seekFirstImage(GifFileType* gif) {
     int code = 0;
     GifByteType* block = nullptr;
     if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+    GraphicsControlBlock control;
+    // block[0] is the length of the data that follows it.
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr &&
+        DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+      transparentIndex = control.TransparentColor;
     while (block != nullptr) {
       if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
     }
@@ -102,17 +110,21 @@ std::optional<Raster> readGif(ByteView bytes, int minSide) {
   int openError = 0;
   const GifHandle gif{DGifOpen(&input, readInput, &openError)};
   if (!gif || !acceptableSize(gif->SWidth, gif->SHeight)) return std::nullopt;
-  if (!seekFirstImage(gif.get())) return std::nullopt;
+  int transparentIndex = NO_TRANSPARENT_COLOR;
+  if (!seekFirstImage(gif.get(), transparentIndex)) return std::nullopt;
 
   const GifImageDesc& frame = gif->Image;
   if (!acceptableSize(frame.Width, frame.Height)) return std::nullopt;
   const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
   if (map == nullptr) return std::nullopt;
-  const Palette palette = toPalette(*map);
+  Palette palette = toPalette(*map);
+  const bool transparent = transparentIndex >= 0 && transparentIndex < palette.count;
+  if (transparent) palette.argb[static_cast<std::size_t>(transparentIndex)] = 0;
 
   const int screenWidth = gif->SWidth;
   const int screenHeight = gif->SHeight;
-  auto screen = RasterBuilder::create(screenWidth, screenHeight, PixelKind::Opaque, minSide);
+  auto screen =
+      RasterBuilder::create(screenWidth, screenHeight, transparent ? PixelKind::Alpha : PixelKind::Opaque, minSide);
   if (!screen) return std::nullopt;
 
   // The part of the frame that lands on the screen, and the background
