@@ -40,9 +40,8 @@ void EditWindow::endStroke() {
     if (icon[i] != open.iconBefore[i]) stroke.iconBytes.push_back({i, open.iconBefore[i], icon[i]});
   // Paint over cells that already look like it, a fill of an area that
   // colour above all, leaves nothing to take back.
-  const bool changedCells = std::any_of(stroke.cells.begin(), stroke.cells.end(), [](const Stroke::Cell& cell) {
-    return cell.gridBefore != cell.gridAfter;
-  });
+  const bool changedCells = std::any_of(stroke.cells.begin(), stroke.cells.end(),
+                                       [](const Stroke::Cell& cell) { return cell.gridBefore != cell.gridAfter; });
   if (!changedCells && stroke.iconBytes.empty()) return;
   historyOf(stroke.editSize).push(new StrokeCommand(*this, std::move(stroke)));
 }
