@@ -211,6 +211,10 @@ TEST(JpegReader, TurnsThePictureUprightByItsExifOrientation) {
     const Expected want = [&](int x, int y) { return std::optional(quarters[(y / 8) * 2 + x / 8]); };
     EXPECT_TRUE(samePicture(read(withExif(stored, o, o % 2 == 0)), 16, 16, want, kLossy));
   }
+  // The fixture of a camera turned a quarter round (ImageMagick reads its
+  // orientation as RightTop).
+  EXPECT_TRUE(samePicture(read(load("h16-exif6.jpg")), 16, 16,
+                          [&](int x, int y) { return std::optional(upright[6][(y / 8) * 2 + x / 8]); }, kLossy));
   // Turned a quarter round, the sides swap: the left half, red, is on top.
   const Bytes halves = withExif(load("halves-400x300.jpg"), 6, true);
   EXPECT_TRUE(samePicture(read(halves), 300, 400, [](int, int y) -> std::optional<std::uint32_t> {

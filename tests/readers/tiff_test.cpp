@@ -83,6 +83,12 @@ TEST(TiffReader, ReadsFixtures) {
   }
 }
 
+// ImageMagick's RightTop: upright, the stored left column is the top row,
+// read right to left (as its own -auto-orient shows it).
+TEST(TiffReader, ReadsAFixtureTurnedAQuarterRound) {
+  EXPECT_TRUE(samePicture(read(load("c5x3-rgb-orient6.tif")), 3, 5, [](int x, int y) { return c5x3(y, 2 - x); }));
+}
+
 TEST(TiffReader, RefusesAValidPicturePastTheLimits) {
   const Bytes bytes = load("bilevel-16385x1.tif");
   ASSERT_FALSE(bytes.empty());
