@@ -1,7 +1,6 @@
 #include "toolkit/startup.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -9,7 +8,6 @@
 namespace toolkit {
 
 void startToolkit() {
-  QDir::setCurrent(QCoreApplication::applicationDirPath());
   // The program's own texts are Chinese whatever the locale, so the buttons
   // and dialogs Qt draws must be too.
   auto* translator = new QTranslator(qApp);

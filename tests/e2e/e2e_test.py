@@ -398,7 +398,31 @@ def pasted(run):
     run.expect_exit_code_zero()
 
 
-CASES = {case.__name__: case for case in (single16, both_edited, cancel_discards, edit_history, edit_tools, pasted)}
+def keys_and_folders(run):
+    """Ctrl+O and Ctrl+S. The second picture is typed without its folder and the
+    save dialog is accepted as proposed: both dialogs start beside the picture."""
+    session = run.session
+    run.click(BOTH)
+    session.key(run.main, "ctrl+o")
+    session.answer_message("打开文件")
+    session.choose_file(OPEN_TITLE, run.picture_path(PICTURE16))
+    session.answer_message("打开文件")
+    session.choose_file(OPEN_TITLE, os.path.basename(run.picture_path(PICTURE32)))
+    run.click(CONVERT)
+    session.key(run.main, "ctrl+s")
+    dialog = session.window(SAVE_TITLE)
+    session.key(dialog, "Return")
+    session.wait_gone(dialog)
+    path = session.path("picture32.ico")
+    poll("picture32.ico to be written", lambda: os.path.exists(path))
+    with open(path, "rb") as file:
+        expect_bytes(file.read(), icon_file(IconImage(PICTURE16), IconImage(PICTURE32)))
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
+CASES = {case.__name__: case
+         for case in (single16, both_edited, cancel_discards, edit_history, edit_tools, pasted, keys_and_folders)}
 
 
 def main():
