@@ -191,7 +191,8 @@ TEST(ReadPicture, ARefusalSaysWhy) {
        "missing 256-colour palette"},
       {"GIF without its trailer", cut("gif/c5x3-87a.gif", 1), "truncated after the first image"},
       {"PNG cut", cut("png/c5x3-rgba8.png", 1), "unreadable or truncated image data"},
-      {"BigTIFF version on a classic file", edited("tiff/c5x3-rgb.tif", [](Bytes& b) { b[2] = 0x2B; }), "first directory not inside the file"},
+      {"BigTIFF version on a classic file", edited("tiff/c5x3-rgb.tif", [](Bytes& b) { b[2] = 0x2B; }),
+       "first directory not inside the file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
