@@ -21,11 +21,11 @@ QRect placement(QSize picture, int side, Options options) {
 }
 
 // No pixel less than fully opaque, whatever the picture's format allows.
-bool isOpaque(const toolkit::Picture& picture) {
+bool isOpaque(const toolkit::Picture& picture, const QImage& image) {
   if (!picture.hasTransparency) return true;
-  for (int y = 0; y < picture.image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(picture.image.constScanLine(y));
-    if (!std::all_of(line, line + picture.image.width(), [](QRgb pixel) { return qAlpha(pixel) == 0xFF; })) return false;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    if (!std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 0xFF; })) return false;
   }
   return true;
 }
@@ -34,8 +34,10 @@ bool isOpaque(const toolkit::Picture& picture) {
 // transparent where the picture does not reach.
 std::vector<std::uint32_t> averaged(const toolkit::Picture& picture, int side, Options options) {
   std::vector<std::uint32_t> square(static_cast<std::size_t>(side) * side, 0);
-  const QRect place = placement(picture.size(), side, options);
-  const Pixels pixels = areaAverage(picture.image, place.width(), place.height());
+  // An icon file gives the image it holds for this size, or the next larger.
+  const QImage& source = picture.imageFor(side);
+  const QRect place = placement(source.size(), side, options);
+  const Pixels pixels = areaAverage(source, place.width(), place.height());
   for (int y = 0; y < pixels.height; ++y)
     for (int x = 0; x < pixels.width; ++x)
       square[static_cast<std::size_t>(place.y() + y) * side + place.x() + x] =
@@ -45,12 +47,12 @@ std::vector<std::uint32_t> averaged(const toolkit::Picture& picture, int side, O
 
 // The square as drawn for a format with a 1-bit mask.
 std::vector<std::uint32_t> drawn(const toolkit::Picture& picture, int side, Options options) {
-  if (!options.keepProportions && picture.size().width() >= side && picture.size().height() >= side &&
-      isOpaque(picture)) {
+  const QImage& source = picture.imageFor(side);
+  if (!options.keepProportions && source.width() >= side && source.height() >= side && isOpaque(picture, source)) {
     // Opaque pictures stretched and reduced to the square go through the
     // canvases' smooth scaling, as they always did: their icons stay byte
     // for byte those of earlier versions.
-    const QImage scaled = toolkit::smoothlyScaled(picture.image, QSize(side, side));
+    const QImage scaled = toolkit::smoothlyScaled(source, QSize(side, side));
     std::vector<std::uint32_t> square(static_cast<std::size_t>(side) * side);
     for (int y = 0; y < side; ++y) {
       const auto* line = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));

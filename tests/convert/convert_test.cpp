@@ -192,22 +192,31 @@ TEST(Conversion, EachFormatsTransparencyBecomesTheMask) {
     if (x == 15 && y == 15) return 0;
     return x < 8 && y < 8 ? qRgb(0, 0, 255) : qRgb(255, 0, 0);
   };
+  // The same file's 32x32 image: lime, the top-left 4x4 blue, the
+  // bottom-right pixel transparent.
+  const Source icon32 = [](int x, int y) -> QRgb {
+    if (x == 31 && y == 31) return 0;
+    return x < 4 && y < 4 ? qRgb(0, 0, 255) : qRgb(0, 255, 0);
+  };
   // Every alpha byte 0x80: just opaque, each pixel its own colour. The BMP
   // script's last colour is its own.
   const Source bmpHalf = [](int x, int y) {
     return withAlpha(x == 4 && y == 2 ? qRgb(40, 200, 120) : colours5x3[y][x], 0x80);
   };
 
+  // A file with an image for each size gives each size its own.
   struct Case {
     const char* file;
     Source source;
     QSize size;
+    Source source32 = {};
+    QSize size32 = {};
   };
   const Case cases[] = {
       {"png/c5x3-rgba8.png", c5x3Alpha, {5, 3}},
       {"png/c5x3-palette8-trns.png", c5x3OneHole, {5, 3}},
       {"gif/offset-local.gif", gifScreen, {8, 6}},
-      {"ico/argb-32-16.ico", icon16, {16, 16}},
+      {"ico/argb-32-16.ico", icon16, {16, 16}, icon32, {32, 32}},
       {"tiff/c5x3-rgba.tif", c5x3Alpha, {5, 3}},
       {"bmp/argb32-5x3-v5.bmp", bmpHalf, {5, 3}},
   };
@@ -215,13 +224,15 @@ TEST(Conversion, EachFormatsTransparencyBecomesTheMask) {
     SCOPED_TRACE(c.file);
     const auto picture = decoded(fixture(c.file));
     ASSERT_TRUE(picture) << "the fixture did not decode";
-    ASSERT_EQ(picture->size(), c.size);
+    const bool ownImage32 = static_cast<bool>(c.source32);
+    ASSERT_EQ(picture->size(), ownImage32 ? c.size32 : c.size);
     const auto icon = convertOne(Layout::both, picture);
     ASSERT_TRUE(icon);
     for (const icon::ImagePlacement& image : icon::bothLayout.images) {
       SCOPED_TRACE(icon::side(image.size));
       const QRect whole(0, 0, icon::side(image.size), icon::side(image.size));
-      expectAreaAverage(icon->file, image, c.source, c.size, whole, 1);
+      const bool use32 = ownImage32 && image.size == icon::Size::x32;
+      expectAreaAverage(icon->file, image, use32 ? c.source32 : c.source, use32 ? c.size32 : c.size, whole, 1);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "reader_test_support.h"
@@ -15,8 +16,8 @@ namespace {
 using namespace reader_tests;
 
 Bytes load(const std::string& name) { return loadFixture("tiff/" + name); }
-std::optional<readers::Raster> read(const Bytes& b) { return readers::readTiff(readers::ByteView(b)); }
-std::optional<readers::Raster> readReduced(const Bytes& b, int minSide) {
+readers::Decoded read(const Bytes& b) { return readers::readTiff(readers::ByteView(b)); }
+readers::Decoded readReduced(const Bytes& b, int minSide) {
   return readers::readTiff(readers::ByteView(b), minSide);
 }
 
@@ -80,6 +81,12 @@ TEST(TiffReader, ReadsFixtures) {
     ASSERT_FALSE(bytes.empty());
     EXPECT_TRUE(samePicture(read(bytes), 5, 3, f.want, tiffPicture(f.kind)));
   }
+}
+
+// ImageMagick's RightTop: upright, the stored left column is the top row,
+// read right to left (as its own -auto-orient shows it).
+TEST(TiffReader, ReadsAFixtureTurnedAQuarterRound) {
+  EXPECT_TRUE(samePicture(read(load("c5x3-rgb-orient6.tif")), 3, 5, [](int x, int y) { return c5x3(y, 2 - x); }));
 }
 
 TEST(TiffReader, RefusesAValidPicturePastTheLimits) {
@@ -160,15 +167,23 @@ std::uint8_t detailed(int x, int y, int c) { return static_cast<std::uint8_t>(37
 std::uint8_t blocks(int x, int y, int c) { return static_cast<std::uint8_t>(40 + 50 * c + 25 * (x / 16) + 35 * (y / 16)); }
 std::uint8_t bilevel(int x, int y, int) { return (3 * x + 5 * y) % 7 < 3 ? 255 : 0; }
 
-// The picture as the reader should place it: by the orientation tag,
-// mirrored or upside down as libtiff's RGBA reading does.
+// The picture as the reader should place it: upright by the orientation tag.
+// Upright (x, y) shows stored (sx, sy).
 Expected placed(const TiffLayout& layout, const Samples& sample) {
   const int o = layout.orientation;
-  const bool mirrored = o == 2 || o == 3 || o == 6 || o == 7;
-  const bool upsideDown = o == 3 || o == 4 || o == 7 || o == 8;
+  const int w = layout.width, h = layout.height;
   return [=](int x, int y) -> std::optional<std::uint32_t> {
-    const int sx = mirrored ? layout.width - 1 - x : x;
-    const int sy = upsideDown ? layout.height - 1 - y : y;
+    int sx = x, sy = y;
+    switch (o) {
+      case 2: sx = w - 1 - x; break;
+      case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+      case 4: sy = h - 1 - y; break;
+      case 5: sx = y; sy = x; break;
+      case 6: sx = y; sy = h - 1 - x; break;
+      case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+      case 8: sx = w - 1 - y; sy = x; break;
+      default: break;
+    }
     if (layout.samples == 1) {
       const unsigned v = sample(sx, sy, 0);
       const unsigned level = layout.bits == 1 ? (v >= 128 ? 255 : 0) : v;
@@ -222,8 +237,13 @@ TEST(TiffReader, ReadsWhatLibtiffWritesAsLibtiffReadsIt) {
     SCOPED_TRACE(std::string(picture.name) + ", orientation " + std::to_string(picture.layout.orientation));
     const Bytes bytes = writeTiff(picture.layout, picture.sample);
     const auto raster = read(bytes);
-    EXPECT_TRUE(samePicture(raster, picture.layout.width, picture.layout.height,
-                            placed(picture.layout, picture.sample), {.tolerance = picture.tolerance}));
+    const bool turned = picture.layout.orientation >= ORIENTATION_LEFTTOP;
+    const int width = turned ? picture.layout.height : picture.layout.width;
+    const int height = turned ? picture.layout.width : picture.layout.height;
+    EXPECT_TRUE(samePicture(raster, width, height, placed(picture.layout, picture.sample),
+                            {.tolerance = picture.tolerance}));
+    // libtiff's own RGBA reading never turns a picture a quarter round.
+    if (turned) continue;
     const auto whole = libtiffPicture(bytes);
     ASSERT_TRUE(whole.has_value());
     if (raster) {
@@ -234,15 +254,58 @@ TEST(TiffReader, ReadsWhatLibtiffWritesAsLibtiffReadsIt) {
 
 // With minSide the reader hands the same pixels to the reduction as it keeps
 // without: the reduced picture is the reduction of the full one, exactly.
+// libtiff reports a strip or tile that fails to decode and may go on with
+// garbage rows; the reader refuses the picture instead.
+TEST(TiffReader, RefusesAPieceThatFailsToDecode) {
+  struct Case {
+    const char* name;
+    TiffLayout layout;
+    std::uint8_t damage;  // what the middle of the first strip or tile is overwritten with
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"CCITT G4, one strip",
+       {.width = 64, .height = 32, .samples = 1, .bits = 1, .compression = COMPRESSION_CCITTFAX4}, 0x05,
+       "Bad code word"},
+      {"CCITT G4, tiles",
+       {.width = 64, .height = 32, .samples = 1, .bits = 1, .compression = COMPRESSION_CCITTFAX4, .tileSide = 16},
+       0x00, "Premature EOL"},  // only a warning from libtiff
+      {"LZW, strips of 8 rows", {.width = 64, .height = 32, .compression = COMPRESSION_LZW, .rowsPerStrip = 8}, 0xFF,
+       "Using code not yet in table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = writeTiff(c.layout, detailed);
+    ASSERT_TRUE(read(bytes)) << "the picture before it is damaged";
+    std::uint64_t offset = 0, size = 0;
+    {
+      written::MemoryFile file{bytes};
+      const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff{written::open(file, "r"), TIFFClose};
+      ASSERT_TRUE(tiff);
+      offset = TIFFGetStrileOffset(tiff.get(), 0);
+      size = TIFFGetStrileByteCount(tiff.get(), 0);
+    }
+    ASSERT_GE(size, 4u);
+    ASSERT_LE(offset + size, bytes.size());
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset + size / 4), size / 2, c.damage);
+    const auto r = read(bytes);
+    EXPECT_FALSE(r) << describe(r);
+    EXPECT_NE(r.reason().find(c.reason), std::string::npos) << "have " << r.reason();
+  }
+}
+
 TEST(TiffReader, ReducesWhileReadingToTheReductionOfTheWholePicture) {
   constexpr int minSide = 40;
   // Over the million pixels a reduction keeps whole.
   const TiffLayout layouts[] = {
       {.width = 1301, .height = 997, .compression = COMPRESSION_LZW, .orientation = ORIENTATION_BOTRIGHT},
       {.width = 1301, .height = 997, .tileSide = 64, .orientation = ORIENTATION_BOTLEFT},
+      {.width = 1301, .height = 997, .compression = COMPRESSION_LZW, .orientation = ORIENTATION_RIGHTTOP},
+      {.width = 1301, .height = 997, .tileSide = 64, .orientation = ORIENTATION_LEFTBOT},
   };
   for (const TiffLayout& layout : layouts) {
-    SCOPED_TRACE(layout.tileSide != 0 ? "tiled" : "striped");
+    SCOPED_TRACE(std::string(layout.tileSide != 0 ? "tiled" : "striped") + ", orientation " +
+                 std::to_string(layout.orientation));
     const Bytes bytes = writeTiff(layout, detailed);
     const auto whole = read(bytes);
     ASSERT_TRUE(whole.has_value());
