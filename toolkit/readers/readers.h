@@ -6,7 +6,7 @@
 
 namespace readers {
 
-enum class Format { Unknown, Bmp, Jpeg, Icon, Cursor, Gif, Pcx, Png, Tiff };
+enum class Format { Unknown, Bmp, Jpeg, Icon, Cursor, Gif, Pcx, Png, Tiff, Webp, Svg, Heif };
 
 // Recognises the format from the first bytes only.
 Format sniff(ByteView bytes);
@@ -26,6 +26,20 @@ std::optional<Raster> readGif(ByteView bytes, int minSide = 0);
 std::optional<Raster> readJpeg(ByteView bytes, int minSide = 0);
 std::optional<Raster> readPng(ByteView bytes, int minSide = 0);
 std::optional<Raster> readTiff(ByteView bytes, int minSide = 0);
+// WebP: a still picture or an animation's first frame, reduced while decoded
+// like the readers above.
+std::optional<Raster> readWebp(ByteView bytes, int minSide = 0);
+// HEIC and AVIF: the primary image, or the file's smallest thumbnail whose
+// sides are both at least minSide; then reduced like the readers above.
+std::optional<Raster> readHeif(ByteView bytes, int minSide = 0);
+// SVG at its own size (its width and height, else its viewBox), or smaller
+// with its shorter side at minSide when both are larger. Nothing when the document claims more than
+// maxSide, refers to nothing it can be drawn at, or takes too long or too
+// much memory to draw.
+std::optional<Raster> readSvg(ByteView bytes, int minSide = 0);
+// The same document squeezed into exactly width x height, as a picture is
+// when it is drawn at another size: what makes icons from SVG crisp.
+std::optional<Raster> renderSvg(ByteView bytes, int width, int height);
 
 // Sniffs the format and calls its reader.
 std::optional<Raster> readPicture(ByteView bytes, int minSide = 0);

@@ -1,0 +1,116 @@
+// Tests of readers::readHeif against HEIC and AVIF fixtures made by heif-enc
+// (tests/fixtures/make-webp-svg-heif-fixtures.sh), and hostile claims patched
+// into them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "reader_test_support.h"
+
+namespace {
+
+using namespace reader_tests;
+
+Bytes load(const std::string& name) { return loadFixture("heif/" + name); }
+std::optional<readers::Raster> read(const Bytes& b, int minSide = 0) {
+  return readers::readHeif(readers::ByteView(b), minSide);
+}
+
+std::uint32_t h16(int x, int y) {
+  const std::uint32_t quarters[4] = {rgb(200, 30, 30), rgb(30, 200, 30), rgb(30, 30, 200), rgb(240, 240, 240)};
+  return quarters[(y / 8) * 2 + x / 8];
+}
+
+// Lossy codecs blur the quarters' edges and the alpha plane alike: the test
+// looks at the middle of each quarter, where both keep their values.
+bool inQuarterMiddle(int x, int y) { return x % 8 >= 2 && x % 8 <= 5 && y % 8 >= 2 && y % 8 <= 5; }
+
+TEST(HeifReader, ReadsThePrimaryImageWithAlpha) {
+  struct Fixture {
+    const char* file;
+    bool alpha;
+  };
+  const Fixture fixtures[] = {
+      {"h16.heic", false},
+      {"h16-alpha.heic", true},
+      {"h16.avif", false},
+      {"h16-alpha.avif", true},
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.file);
+    const Bytes bytes = load(f.file);
+    ASSERT_FALSE(bytes.empty());
+    const Expected want = [&](int x, int y) -> std::optional<std::uint32_t> {
+      if (!inQuarterMiddle(x, y)) return std::nullopt;
+      return f.alpha && x >= 8 && y >= 8 ? std::nullopt : std::optional(h16(x, y));
+    };
+    const auto r = read(bytes);
+    EXPECT_TRUE(samePicture(r, 16, 16, want, {.kind = f.alpha ? PixelKind::Alpha : PixelKind::Opaque, .tolerance = 8}));
+    if (r && f.alpha) {
+      EXPECT_EQ(r->pixel(12, 12) >> 24, 0u);
+    }
+  }
+}
+
+// 64x64 files holding a 32x32 thumbnail: taken when the caller needs no
+// more than 32 pixels a side, never when it needs more.
+TEST(HeifReader, TakesTheThumbnailWhenItIsLargeEnough) {
+  for (const char* file : {"g64-thumbnail32.heic", "g64-thumbnail32.avif"}) {
+    SCOPED_TRACE(file);
+    const Bytes bytes = load(file);
+    const readers::ReducedSize reduced = readers::reducedSize(64, 64, 33);
+    struct Case {
+      int minSide;
+      int side;
+    };
+    for (const Case c : {Case{0, 64}, Case{16, 32}, Case{32, 32}, Case{33, reduced.width}}) {
+      SCOPED_TRACE("minSide " + std::to_string(c.minSide));
+      const auto r = read(bytes, c.minSide);
+      ASSERT_TRUE(hasShape(r, c.side, c.side));
+      // Red at the top, blue at the bottom, from either image.
+      EXPECT_GT(r->pixel(c.side / 2, 0) >> 16 & 0xFF, 200u);
+      EXPECT_GT(r->pixel(c.side / 2, c.side - 1) & 0xFF, 200u);
+    }
+  }
+}
+
+// Every image's size as its ispe property gives it, written over (heif-enc
+// codes a 16x16 picture as a larger hidden image cropped to 16x16).
+Bytes claiming(const char* file, std::uint32_t width, std::uint32_t height) {
+  Bytes b = load(file);
+  const std::string ispe = "ispe";
+  int found = 0;
+  for (auto at = std::search(b.begin(), b.end(), ispe.begin(), ispe.end()); at != b.end();
+       at = std::search(at + 4, b.end(), ispe.begin(), ispe.end()), ++found) {
+    const std::size_t sizeAt = static_cast<std::size_t>(at - b.begin()) + 4 + 4;  // type, version and flags
+    for (int i = 0; i < 4; ++i) {
+      b.at(sizeAt + i) = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+      b.at(sizeAt + 4 + i) = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+  }
+  if (found == 0) throw std::runtime_error(std::string(file) + " has no ispe property");
+  return b;
+}
+
+TEST(HeifReader, RefusesHostileClaimsAndTruncatedFiles) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"HEIC of 16384x16384", claiming("h16.heic", 16384, 16384)},
+      {"AVIF of 100000x16", claiming("h16.avif", 100000, 16)},
+      {"HEIC of 4096x4096 that the data cannot fill", claiming("h16.heic", 4096, 4096)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(readers::sniff(readers::ByteView(c.bytes)), readers::Format::Heif);
+    EXPECT_EQ(describe(read(c.bytes, 168)), "nullopt");
+  }
+  for (const char* file : {"h16-alpha.heic", "h16-alpha.avif"})
+    expectEveryPrefixRefused(load(file), file, [](const Bytes& b) { return read(b); });
+}
+
+}  // namespace
