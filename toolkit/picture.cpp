@@ -21,6 +21,16 @@ QImage toImage(readers::Raster&& raster) {
 
 }  // namespace
 
+QImage Picture::drawnAt(QSize size) const {
+  if (image.size() == size || size.isEmpty()) return image;
+  if (!document.empty()) {
+    // A document that rendered once may still fail at another size (too
+    // slow when large): the scaled rendering is then the best there is.
+    if (auto raster = readers::renderSvg(document, size.width(), size.height())) return toImage(std::move(*raster));
+  }
+  return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 PictureRef decodePicture(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return nullptr;
   auto raster = readers::readPicture(bytes, 2 * largestDrawnSide);
@@ -29,7 +39,9 @@ PictureRef decodePicture(std::span<const std::uint8_t> bytes) {
   const bool transparent = raster->kind != readers::PixelKind::Opaque;
   QImage image = toImage(std::move(*raster));
   if (image.isNull()) return nullptr;
-  return std::make_shared<const Picture>(Picture{std::move(image), isIcon, transparent});
+  icon::Bytes document;
+  if (readers::sniff(bytes) == readers::Format::Svg) document.assign(bytes.begin(), bytes.end());
+  return std::make_shared<const Picture>(Picture{std::move(image), isIcon, transparent, std::move(document)});
 }
 
 std::optional<PictureBytes> decodePictureBytes(icon::Bytes bytes, const PictureBytes& known) {

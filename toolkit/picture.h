@@ -17,8 +17,16 @@ struct Picture {
   QImage image;         // Format_ARGB32, straight alpha
   bool isIcon = false;  // icon or cursor: drawn with its mask
   bool hasTransparency = false;
+  // A drawing (SVG) keeps its document, so that it is drawn afresh at every
+  // size instead of scaled from `image`, which then holds its rendering at
+  // about the previews' size. Empty for pixel pictures.
+  icon::Bytes document{};
 
   QSize size() const { return image.size(); }
+  // The picture at exactly `size`, squeezed when the proportions differ: a
+  // drawing rendered at that size, any other picture scaled smoothly (which
+  // averages every source pixel when reducing). The conversion draws this.
+  QImage drawnAt(QSize size) const;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;
