@@ -34,8 +34,10 @@ struct FrameIterator {
 
 // Decodes a bitstream whose size is width x height into `argb`, reduced to
 // `size` by libwebp when that is smaller. BGRA bytes read as a little-endian
-// uint32 are 0xAARRGGBB.
-bool decodeInto(const WebPData& bitstream, int width, int height, ReducedSize size, std::vector<std::uint32_t>& argb) {
+// uint32 are 0xAARRGGBB. A lossless stream that says it uses no alpha may
+// still code some: `opaque` makes every pixel so, as its header promises.
+bool decodeInto(const WebPData& bitstream, int width, int height, ReducedSize size, bool opaque,
+                std::vector<std::uint32_t>& argb) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) return false;
   if (size.width != width || size.height != height) {
@@ -51,6 +53,8 @@ bool decodeInto(const WebPData& bitstream, int width, int height, ReducedSize si
   config.output.u.RGBA.size = argb.size() * 4;
   const bool decoded = WebPDecode(bitstream.bytes, bitstream.size, &config) == VP8_STATUS_OK;
   WebPFreeDecBuffer(&config.output);
+  if (decoded && opaque)
+    for (std::uint32_t& pixel : argb) pixel |= 0xFF000000u;
   return decoded;
 }
 
@@ -80,13 +84,14 @@ std::optional<Raster> readWebp(ByteView bytes, int minSide) {
     raster.width = size.width;
     raster.height = size.height;
     raster.kind = kind;
-    if (!decodeInto(first.fragment, width, height, size, raster.argb)) return std::nullopt;
+    if (!decodeInto(first.fragment, width, height, size, kind == PixelKind::Opaque, raster.argb)) return std::nullopt;
     return raster;
   }
   auto builder = RasterBuilder::create(width, height, kind, minSide);
   if (!builder) return std::nullopt;
   std::vector<std::uint32_t> pixels;
-  if (!decodeInto(first.fragment, first.width, first.height, {first.width, first.height}, pixels)) return std::nullopt;
+  if (!decodeInto(first.fragment, first.width, first.height, {first.width, first.height}, !features.has_alpha, pixels))
+    return std::nullopt;
   for (int y = 0; y < first.height; ++y)
     builder->put(first.y_offset + y, pixels.data() + static_cast<std::size_t>(y) * first.width, first.width,
                  first.x_offset);
