@@ -82,7 +82,7 @@ bool isSvg(ByteView bytes) {
   while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
   if (at >= bytes.size() || bytes[at] != '<') return false;
   const auto head = bytes.subspan(at, std::min(looked, bytes.size() - at));
-  return !std::ranges::search(head, svgTag).empty();
+  return std::search(head.begin(), head.end(), svgTag.begin(), svgTag.end()) != head.end();
 }
 
 bool isPcx(ByteView bytes) {
