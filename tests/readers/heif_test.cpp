@@ -14,7 +14,7 @@ namespace {
 using namespace reader_tests;
 
 Bytes load(const std::string& name) { return loadFixture("heif/" + name); }
-std::optional<readers::Raster> read(const Bytes& b, int minSide = 0) {
+readers::Decoded read(const Bytes& b, int minSide = 0) {
   return readers::readHeif(readers::ByteView(b), minSide);
 }
 
@@ -98,16 +98,20 @@ TEST(HeifReader, RefusesHostileClaimsAndTruncatedFiles) {
   struct Case {
     const char* name;
     Bytes bytes;
+    std::string want;
   };
   const Case cases[] = {
-      {"HEIC of 16384x16384", claiming("h16.heic", 16384, 16384)},
-      {"AVIF of 100000x16", claiming("h16.avif", 100000, 16)},
-      {"HEIC of 4096x4096 that the data cannot fill", claiming("h16.heic", 4096, 4096)},
+      {"HEIC of 16384x16384", claiming("h16.heic", 16384, 16384), "refused (picture size out of range)"},
+      {"AVIF of 100000x16", claiming("h16.avif", 100000, 16), "refused (unreadable file: Memory allocation error: Security limit exceeded"},
+      {"HEIC of 4096x4096 that the data cannot fill", claiming("h16.heic", 4096, 4096),
+       "refused (decoded size differs from the header)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(readers::sniff(readers::ByteView(c.bytes)), readers::Format::Heif);
-    EXPECT_EQ(describe(read(c.bytes, 168)), "nullopt");
+    // libheif's own message follows the reason's first words.
+    const std::string have = describe(read(c.bytes, 168));
+    EXPECT_EQ(have.substr(0, c.want.size()), c.want) << have;
   }
   for (const char* file : {"h16-alpha.heic", "h16-alpha.avif"})
     expectEveryPrefixRefused(load(file), file, [](const Bytes& b) { return read(b); });

@@ -15,7 +15,7 @@ using namespace reader_tests;
 
 Bytes load(const std::string& name) { return loadFixture("svg/" + name); }
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-std::optional<readers::Raster> read(const Bytes& b, int minSide = 0) {
+readers::Decoded read(const Bytes& b, int minSide = 0) {
   return readers::readSvg(readers::ByteView(b), minSide);
 }
 
@@ -119,25 +119,32 @@ TEST(SvgReader, RefusesHugeClaimsEndlessWorkAndBrokenDocuments) {
   struct Case {
     const char* name;
     std::string document;
+    std::string want;
   };
+  const std::string tooLarge = "refused (picture size out of range)";
   const Case cases[] = {
-      {"16385 pixels wide", svg + "width=\"16385\" height=\"1\"/>"},
-      {"a million by a million", svg + "width=\"1e6\" height=\"1e6\"><rect width=\"9\" height=\"9\"/></svg>"},
-      {"more pixels than any picture", svg + "width=\"16384\" height=\"16384\"/>"},
-      {"a viewBox of 100000", svg + "viewBox=\"0 0 100000 100000\"/>"},
-      {"no size at all", svg + "><rect width=\"9\" height=\"9\"/></svg>"},
-      {"a zero height", svg + "width=\"10\" height=\"0\"/>"},
+      {"16385 pixels wide", svg + "width=\"16385\" height=\"1\"/>", tooLarge},
+      {"a million by a million", svg + "width=\"1e6\" height=\"1e6\"><rect width=\"9\" height=\"9\"/></svg>",
+       tooLarge},
+      {"more pixels than any picture", svg + "width=\"16384\" height=\"16384\"/>", tooLarge},
+      {"a viewBox of 100000", svg + "viewBox=\"0 0 100000 100000\"/>", tooLarge},
+      {"no size at all", svg + "><rect width=\"9\" height=\"9\"/></svg>",
+       "refused (no size: neither width and height nor a viewBox)"},
+      {"a zero height", svg + "width=\"10\" height=\"0\"/>", "refused (no size: neither width and height nor a viewBox)"},
       // Turbulence of a hundred million octaves: endless at any size.
       {"endless filtering",
        svg + "width=\"100\" height=\"100\"><filter id=\"f\"><feTurbulence baseFrequency=\"0.01\" "
-             "numOctaves=\"100000000\"/></filter><rect width=\"100\" height=\"100\" filter=\"url(#f)\"/></svg>"},
-      {"not well-formed", svg + "width=\"10\" height=\"10\"><rect></svg>"},
+             "numOctaves=\"100000000\"/></filter><rect width=\"100\" height=\"100\" filter=\"url(#f)\"/></svg>",
+       "refused (more than 3 s of processor time to draw)"},
+      {"not well-formed", svg + "width=\"10\" height=\"10\"><rect></svg>", "refused (not an SVG document: XML parse error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes bytes = text(c.document);
     ASSERT_EQ(readers::sniff(readers::ByteView(bytes)), readers::Format::Svg);
-    EXPECT_EQ(describe(read(bytes, 168)), "nullopt");
+    // The library's own message follows the reason's first words.
+    const std::string have = describe(read(bytes, 168));
+    EXPECT_EQ(have.substr(0, c.want.size()), c.want) << have;
   }
 }
 

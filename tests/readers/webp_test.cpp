@@ -16,7 +16,7 @@ namespace {
 using namespace reader_tests;
 
 Bytes load(const std::string& name) { return loadFixture("webp/" + name); }
-std::optional<readers::Raster> read(const Bytes& b, int minSide = 0) {
+readers::Decoded read(const Bytes& b, int minSide = 0) {
   return readers::readWebp(readers::ByteView(b), minSide);
 }
 
@@ -79,6 +79,13 @@ TEST(WebpReader, ReadsStillPicturesAndFirstFrames) {
   }
 }
 
+// Orientation 6 in the EXIF chunk: the 5x3 picture turned a quarter
+// clockwise, 3x5, its first stored row down the right side.
+TEST(WebpReader, TurnsPicturesAsTheirExifSays) {
+  const auto r = read(load("c5x3-exif6.webp"));
+  EXPECT_TRUE(samePicture(r, 3, 5, [](int x, int y) { return c5x3(y, 2 - x); }));
+}
+
 // 1200x900, red left half, blue right half, lossless: reduced while decoded to
 // the size every reader reduces to, with the halves kept apart.
 TEST(WebpReader, ReducesALargePictureWhileDecoding) {
@@ -134,17 +141,18 @@ TEST(WebpReader, RefusesHostileClaims) {
   struct Case {
     const char* name;
     Bytes bytes;
+    std::string want;
   };
   const Case cases[] = {
-      {"16384x16384 in 114 bytes", lossless(16384, 16384)},
-      {"16384x4096 that the data cannot fill", lossless(16384, 4096)},
-      {"canvas of 16777216x16", canvas(16777216, 16)},
-      {"canvas smaller than its first frame", canvas(4, 4)},
+      {"16384x16384 in 114 bytes", lossless(16384, 16384), "refused (picture size out of range)"},
+      {"16384x4096 that the data cannot fill", lossless(16384, 4096), "refused (undecodable image data)"},
+      {"canvas of 16777216x16", canvas(16777216, 16), "refused (picture size out of range)"},
+      {"canvas smaller than its first frame", canvas(4, 4), "refused (not a whole WebP file)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(readers::sniff(readers::ByteView(c.bytes)), readers::Format::Webp);
-    EXPECT_EQ(describe(read(c.bytes, 168)), "nullopt");
+    EXPECT_EQ(describe(read(c.bytes, 168)), c.want);
   }
 }
 

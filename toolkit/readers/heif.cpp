@@ -10,30 +10,26 @@
 // photo then costs a small decode. Dimensions are checked before anything is
 // decoded, and libheif is told the largest side it may accept.
 
-#include <memory>
+#include <string>
 #include <vector>
 
 #include <libheif/heif.h>
 
+#include "toolkit/readers/common.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
 
 namespace readers {
 namespace {
 
-struct ContextDeleter {
-  void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HandleDeleter {
-  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
-struct ImageDeleter {
-  void operator()(heif_image* image) const { heif_image_release(image); }
-};
-struct OptionsDeleter {
-  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
-};
-using HandleOwner = std::unique_ptr<heif_image_handle, HandleDeleter>;
+using ContextOwner = Owned<heif_context, heif_context_free>;
+using HandleOwner = Owned<heif_image_handle, heif_image_handle_release>;
+using ImageOwner = Owned<heif_image, heif_image_release>;
+using OptionsOwner = Owned<heif_decoding_options, heif_decoding_options_free>;
+
+Refusal refuseWith(const char* what, const heif_error& error) {
+  return refuse(std::string(what) + ": " + (error.message != nullptr ? error.message : "no message"));
+}
 
 bool fits(const heif_image_handle* handle, int minSide) {
   return heif_image_handle_get_width(handle) >= minSide && heif_image_handle_get_height(handle) >= minSide;
@@ -60,44 +56,47 @@ HandleOwner thumbnailFor(const heif_image_handle* primary, int minSide) {
 
 }  // namespace
 
-std::optional<Raster> readHeif(ByteView bytes, int minSide) {
-  const std::unique_ptr<heif_context, ContextDeleter> context{heif_context_alloc()};
-  if (!context) return std::nullopt;
+Decoded readHeif(ByteView bytes, int minSide) {
+  const ContextOwner context{heif_context_alloc()};
+  if (!context) return refuse("out of memory");
   heif_context_set_maximum_image_size_limit(context.get(), maxSide);
-  if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr).code !=
-      heif_error_Ok)
-    return std::nullopt;
+  if (const heif_error e = heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr);
+      e.code != heif_error_Ok)
+    return refuseWith("unreadable file", e);
   heif_image_handle* primary = nullptr;
-  if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) return std::nullopt;
+  if (const heif_error e = heif_context_get_primary_image_handle(context.get(), &primary); e.code != heif_error_Ok)
+    return refuseWith("no primary image", e);
   const HandleOwner primaryOwner{primary};
   if (!acceptableSize(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary)))
-    return std::nullopt;
+    return refuse("picture size out of range");
   const HandleOwner thumbnail = thumbnailFor(primary, minSide);
   const heif_image_handle* chosen = thumbnail ? thumbnail.get() : primary;
   const int width = heif_image_handle_get_width(chosen);
   const int height = heif_image_handle_get_height(chosen);
-  if (!acceptableSize(width, height)) return std::nullopt;
+  if (!acceptableSize(width, height)) return refuse("thumbnail size out of range");
 
-  const std::unique_ptr<heif_decoding_options, OptionsDeleter> options{heif_decoding_options_alloc()};
-  if (!options) return std::nullopt;
+  const OptionsOwner options{heif_decoding_options_alloc()};
+  if (!options) return refuse("out of memory");
   options->convert_hdr_to_8bit = 1;
   heif_image* decoded = nullptr;
-  if (heif_decode_image(chosen, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get()).code !=
-      heif_error_Ok)
-    return std::nullopt;
-  const std::unique_ptr<heif_image, ImageDeleter> image{decoded};
+  if (const heif_error e =
+          heif_decode_image(chosen, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
+      e.code != heif_error_Ok)
+    return refuseWith("undecodable image data", e);
+  const ImageOwner image{decoded};
   // The decoded size is what counts: transformations turn and crop it.
   if (heif_image_get_width(decoded, heif_channel_interleaved) != width ||
-      heif_image_get_height(decoded, heif_channel_interleaved) != height ||
-      heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8)
-    return std::nullopt;
+      heif_image_get_height(decoded, heif_channel_interleaved) != height)
+    return refuse("decoded size differs from the header");
+  if (heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8)
+    return refuse("decoded to more than 8 bits a channel");
   int stride = 0;
   const std::uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-  if (plane == nullptr || stride < width * 4) return std::nullopt;
+  if (plane == nullptr || stride < width * 4) return refuse("no decoded pixels");
 
   const PixelKind kind = heif_image_handle_has_alpha_channel(chosen) ? PixelKind::Alpha : PixelKind::Opaque;
   auto builder = RasterBuilder::create(width, height, kind, minSide);
-  if (!builder) return std::nullopt;
+  if (!builder) return refuse("picture size out of range");
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = plane + static_cast<std::ptrdiff_t>(y) * stride;

@@ -9,7 +9,8 @@
 // Every colour type and bit depth comes out as 8-bit BGRA, which read as a
 // little-endian uint32 is 0xAARRGGBB. The file must run to its IEND chunk: a
 // file cut anywhere is refused. Nothing is allocated for the picture until
-// the file's image data could inflate to all of its rows.
+// the file's image data could inflate to all of its rows. An eXIf chunk
+// before the image data turns the picture upright as its rows arrive.
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,8 @@
 
 #include <png.h>
 
+#include "toolkit/readers/common.h"
+#include "toolkit/readers/orientation.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
 
@@ -40,16 +43,8 @@ constexpr std::array<png_byte, 6 * 5> skippedChunks{
 // Room to spare, so that no real file is refused on a rounding.
 constexpr std::uint64_t inflateAllowance = 1024;
 
-struct MemoryInput {
-  ByteView bytes;
-  std::size_t position = 0;
-};
-
 void readInput(png_structp png, png_bytep out, png_size_t length) {
-  auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
-  if (length > input->bytes.size() - input->position) png_error(png, "truncated");
-  std::copy_n(input->bytes.data() + input->position, length, out);
-  input->position += length;
+  if (static_cast<MemoryInput*>(png_get_io_ptr(png))->read(out, length) != length) png_error(png, "truncated");
 }
 
 [[noreturn]] void abandon(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -74,25 +69,61 @@ std::uint64_t filteredSize(std::uint64_t width, std::uint64_t height, unsigned p
 // The IDAT chunks' lengths, summed over the chunks wholly in the file.
 std::uint64_t imageDataBytes(ByteView bytes) {
   constexpr std::size_t signatureSize = 8;
-  constexpr std::size_t chunkOverhead = 12;  // length, type, checksum
-  const auto get32 = [&](std::size_t at) {
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
-           std::uint32_t{bytes[at + 3]};
-  };
-  const auto isType = [&](std::size_t at, const char* type) { return std::equal(type, type + 4, bytes.data() + at); };
+  constexpr std::size_t checksumSize = 4;
+  const auto isType = [](ByteView type, const char* name) { return std::equal(name, name + 4, type.begin()); };
+  ByteCursor in(bytes, ByteOrder::Big);
+  in.skip(signatureSize);
   std::uint64_t sum = 0;
-  std::size_t at = signatureSize;
-  while (at <= bytes.size() && bytes.size() - at >= chunkOverhead) {
-    const std::uint32_t length = get32(at);
-    if (length > bytes.size() - at - chunkOverhead) break;
-    if (isType(at + 4, "IDAT")) sum += length;
-    if (isType(at + 4, "IEND")) break;
-    at += chunkOverhead + length;
+  for (;;) {
+    const std::uint32_t length = in.u32();
+    const ByteView type = in.bytes(4);
+    in.skip(std::uint64_t{length} + checksumSize);
+    if (!in.ok()) break;
+    if (isType(type, "IDAT")) sum += length;
+    if (isType(type, "IEND")) break;
   }
   return sum;
 }
 
-bool readHeader(png_structp png, png_infop info, Layout& layout) {
+// The payload of an eXIf chunk before the first IDAT chunk, or nothing.
+// Only there can it turn rows as they are decoded, and there the format
+// wants it.
+ByteView exifBeforeImageData(ByteView bytes) {
+  constexpr std::size_t signatureSize = 8;
+  constexpr std::size_t checksumSize = 4;
+  const auto isType = [](ByteView type, const char* name) { return std::equal(name, name + 4, type.begin()); };
+  ByteCursor in(bytes, ByteOrder::Big);
+  in.skip(signatureSize);
+  for (;;) {
+    const std::uint32_t length = in.u32();
+    const ByteView type = in.bytes(4);
+    const ByteView data = in.bytes(length);
+    in.skip(checksumSize);
+    if (!in.ok() || isType(type, "IDAT") || isType(type, "IEND")) return {};
+    if (isType(type, "eXIf")) return data;
+  }
+}
+
+// Where decoded rows go: straight into the builder, or turned upright
+// first (an interlaced pass's pixels then one by one, being apart).
+struct RowSink {
+  RasterBuilder& builder;
+  OrientedRows* turned = nullptr;
+
+  void put(int y, std::uint32_t* pixels, int count, int firstX = 0, int stepX = 1) {
+    if (turned == nullptr) {
+      builder.put(y, pixels, count, firstX, stepX);
+    } else if (stepX == 1) {
+      turned->put(y, pixels, count, firstX);
+    } else {
+      for (int i = 0; i < count; ++i) turned->put(y, pixels + i, 1, firstX + i * stepX);
+    }
+  }
+};
+
+// Refused with a reason, or the layout is filled in. libpng's own errors
+// jump out of it.
+const char* readHeader(png_structp png, png_infop info, Layout& layout) {
   png_set_user_limits(png, maxSide, maxSide);
   png_set_chunk_malloc_max(png, maxChunkBytes);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skippedChunks.data(), skippedChunks.size() / 5);
@@ -102,7 +133,7 @@ bool readHeader(png_structp png, png_infop info, Layout& layout) {
   int colourType = 0;
   int interlace = 0;
   png_get_IHDR(png, info, &layout.width, &layout.height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-  if (!acceptableSize(layout.width, layout.height)) return false;
+  if (!acceptableSize(layout.width, layout.height)) return "picture size out of range";
   const bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   layout.interlaced = interlace != PNG_INTERLACE_NONE;
   layout.kind = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency ? PixelKind::Alpha : PixelKind::Opaque;
@@ -126,11 +157,12 @@ bool readHeader(png_structp png, png_infop info, Layout& layout) {
   // pass, each holding only that pass's pixels, which go straight to their
   // places instead of through a full-size buffer.
   png_read_update_info(png, info);
-  return png_get_rowbytes(png, info) == std::size_t{layout.width} * 4;
+  if (png_get_rowbytes(png, info) != std::size_t{layout.width} * 4) return "unexpected row size";
+  return nullptr;
 }
 
 // `row` holds a whole row of the picture.
-void readRows(png_structp png, const Layout& layout, std::uint32_t* row, RasterBuilder& out) {
+void readRows(png_structp png, const Layout& layout, std::uint32_t* row, RowSink& out) {
   auto* bytes = reinterpret_cast<png_bytep>(row);
   if (!layout.interlaced) {
     for (png_uint_32 y = 0; y < layout.height; ++y) {
@@ -152,42 +184,49 @@ void readRows(png_structp png, const Layout& layout, std::uint32_t* row, RasterB
   png_read_end(png, nullptr);
 }
 
-bool readHeaderGuarded(png_structp png, png_infop info, Layout& layout) {
-  if (setjmp(png_jmpbuf(png))) return false;
+const char* readHeaderGuarded(png_structp png, png_infop info, Layout& layout) {
+  if (setjmp(png_jmpbuf(png))) return "unreadable header";
   return readHeader(png, info, layout);
 }
 
-bool readRowsGuarded(png_structp png, const Layout& layout, std::uint32_t* row, RasterBuilder& out) {
+bool readRowsGuarded(png_structp png, const Layout& layout, std::uint32_t* row, RowSink& out) {
   if (setjmp(png_jmpbuf(png))) return false;
   readRows(png, layout, row, out);
   return true;
 }
 
+// libpng's read state: released together, the info with its reader.
 struct ReadStructs {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  ~ReadStructs() { png_destroy_read_struct(&png, &info, nullptr); }
 };
+void destroy(ReadStructs* structs) { png_destroy_read_struct(&structs->png, &structs->info, nullptr); }
 
 }  // namespace
 
-std::optional<Raster> readPng(ByteView bytes, int minSide) {
+Decoded readPng(ByteView bytes, int minSide) {
   ReadStructs structs;
+  const Owned<ReadStructs, destroy> release{&structs};
   structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, discardWarning);
-  if (structs.png == nullptr) return std::nullopt;
+  if (structs.png == nullptr) return refuse("out of memory");
   structs.info = png_create_info_struct(structs.png);
-  if (structs.info == nullptr) return std::nullopt;
+  if (structs.info == nullptr) return refuse("out of memory");
 
   MemoryInput input{bytes};
   png_set_read_fn(structs.png, &input, readInput);
   Layout layout;
-  if (!readHeaderGuarded(structs.png, structs.info, layout)) return std::nullopt;
-  if (imageDataBytes(bytes) * mostInflatedPerDeflatedByte + inflateAllowance < layout.filteredBytes) return std::nullopt;
-  auto builder =
-      RasterBuilder::create(static_cast<int>(layout.width), static_cast<int>(layout.height), layout.kind, minSide);
-  if (!builder) return std::nullopt;
+  if (const char* refused = readHeaderGuarded(structs.png, structs.info, layout)) return refuse(refused);
+  if (!dataCanFill(imageDataBytes(bytes), mostInflatedPerDeflatedByte, layout.filteredBytes, inflateAllowance))
+    return refuse("too little image data for the picture");
+  const Orientation orientation = exifOrientation(exifBeforeImageData(bytes));
+  const auto upright = OrientedRows::uprightSize(orientation, static_cast<int>(layout.width),
+                                                 static_cast<int>(layout.height));
+  auto builder = RasterBuilder::create(upright.width, upright.height, layout.kind, minSide);
+  if (!builder) return refuse("picture size out of range");
+  OrientedRows turned(orientation, *builder);
+  RowSink sink{*builder, orientation == Orientation::TopLeft ? nullptr : &turned};
   std::vector<std::uint32_t> row(layout.width);
-  if (!readRowsGuarded(structs.png, layout, row.data(), *builder)) return std::nullopt;
+  if (!readRowsGuarded(structs.png, layout, row.data(), sink)) return refuse("unreadable or truncated image data");
   return std::move(*builder).finish();
 }
 

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -31,6 +32,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "toolkit/readers/common.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
 
@@ -52,21 +54,17 @@ struct Request {
   int minSide = 0;
 };
 
-// The child's answer: the size, then width x height pixels 0xAARRGGBB.
+// The child's answer: the size, then width x height pixels 0xAARRGGBB; or
+// a width of 0, then `height` bytes of the reason it refuses the document.
 struct Header {
   std::int32_t width = 0;
   std::int32_t height = 0;
 };
+constexpr std::int32_t longestReason = 1024;
 
-struct HandleDeleter {
-  void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
-};
-struct SurfaceDeleter {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextDeleter {
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
+using HandleOwner = Owned<RsvgHandle, g_object_unref>;
+using SurfaceOwner = Owned<cairo_surface_t, cairo_surface_destroy>;
+using ContextOwner = Owned<cairo_t, cairo_destroy>;
 
 // The document's own size in pixels: width and height when it gives them,
 // else its viewBox.
@@ -105,24 +103,36 @@ rlim_t dataInUse() {
   return statm ? pages[5] * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// Writes the child's refusal; false, for the child to exit with.
+bool refuseThrough(int fd, std::string reason) {
+  reason.resize(std::min<std::size_t>(reason.size(), longestReason));
+  const Header header{0, static_cast<std::int32_t>(reason.size())};
+  writeAll(fd, &header, sizeof header);
+  writeAll(fd, reason.data(), reason.size());
+  return false;
+}
+
+// The reason in a GError, which it frees.
+std::string messageOf(GError* error) {
+  std::string message = error != nullptr ? error->message : "no message";
+  g_clear_error(&error);
+  return message;
+}
+
 // Runs in the child: renders and writes the answer to fd. True when all of
 // it was written.
 bool renderToPipe(ByteView bytes, const Request& request, int fd) {
   GError* error = nullptr;
-  const std::unique_ptr<RsvgHandle, HandleDeleter> handle{rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error)};
-  if (!handle) {
-    g_clear_error(&error);
-    return false;
-  }
+  const HandleOwner handle{rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error)};
+  if (!handle) return refuseThrough(fd, "not an SVG document: " + messageOf(error));
   rsvg_handle_set_dpi(handle.get(), 96);
   const auto size = intrinsicSize(handle.get());
-  if (!size) return false;
+  if (!size) return refuseThrough(fd, "no size: neither width and height nor a viewBox");
   const auto [documentWidth, documentHeight] = *size;
-  // A document that claims more than any picture the readers take.
-  if (documentWidth > maxSide || documentHeight > maxSide) return false;
+  if (documentWidth > maxSide || documentHeight > maxSide) return refuseThrough(fd, "picture size out of range");
   const int fullWidth = std::max(1, static_cast<int>(std::ceil(documentWidth)));
   const int fullHeight = std::max(1, static_cast<int>(std::ceil(documentHeight)));
-  if (!acceptableSize(fullWidth, fullHeight)) return false;
+  if (!acceptableSize(fullWidth, fullHeight)) return refuseThrough(fd, "picture size out of range");
   ReducedSize out{request.width, request.height};
   if (request.width == 0) {
     // Drawing costs what the pixels cost, so a document is drawn no larger
@@ -134,18 +144,15 @@ bool renderToPipe(ByteView bytes, const Request& request, int fd) {
                                      std::max(1, static_cast<int>(std::lround(documentHeight * scale)))};
   }
 
-  const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface{
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height)};
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+  const SurfaceOwner surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height)};
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return refuseThrough(fd, "out of memory");
   {
-    const std::unique_ptr<cairo_t, ContextDeleter> cr{cairo_create(surface.get())};
+    const ContextOwner cr{cairo_create(surface.get())};
     // Squeezed like any picture drawn at a size of other proportions.
     cairo_scale(cr.get(), out.width / documentWidth, out.height / documentHeight);
     const RsvgRectangle viewport{0, 0, documentWidth, documentHeight};
-    if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) {
-      g_clear_error(&error);
-      return false;
-    }
+    if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error))
+      return refuseThrough(fd, "undrawable: " + messageOf(error));
   }
   cairo_surface_flush(surface.get());
 
@@ -191,14 +198,14 @@ bool readAll(int fd, void* data, std::size_t size, std::chrono::steady_clock::ti
   return true;
 }
 
-std::optional<Raster> render(ByteView bytes, const Request& request) {
+Decoded render(ByteView bytes, const Request& request) {
   std::array<int, 2> ends{};
-  if (pipe2(ends.data(), O_CLOEXEC) != 0) return std::nullopt;
+  if (pipe2(ends.data(), O_CLOEXEC) != 0) return refuse("no pipe to draw through");
   const pid_t child = fork();
   if (child < 0) {
     close(ends[0]);
     close(ends[1]);
-    return std::nullopt;
+    return refuse("no process to draw in");
   }
   if (child == 0) {
     close(ends[0]);
@@ -213,36 +220,50 @@ std::optional<Raster> render(ByteView bytes, const Request& request) {
   close(ends[1]);
 
   const auto deadline = std::chrono::steady_clock::now() + wallClockBudget;
-  std::optional<Raster> result;
+  std::optional<Raster> drawn;
+  std::string reason;
   Header header;
-  if (readAll(ends[0], &header, sizeof header, deadline) && acceptableSize(header.width, header.height) &&
-      (request.width == 0 || (header.width == request.width && header.height == request.height))) {
-    Raster raster;
-    raster.width = header.width;
-    raster.height = header.height;
-    raster.argb.resize(static_cast<std::size_t>(header.width) * header.height);
-    if (readAll(ends[0], raster.argb.data(), raster.argb.size() * 4, deadline)) {
-      const bool opaque = std::ranges::all_of(raster.argb, [](std::uint32_t p) { return p >> 24 == 0xFF; });
-      raster.kind = opaque ? PixelKind::Opaque : PixelKind::Alpha;
-      result = std::move(raster);
+  if (readAll(ends[0], &header, sizeof header, deadline)) {
+    if (header.width == 0 && header.height > 0 && header.height <= longestReason) {
+      reason.resize(static_cast<std::size_t>(header.height));
+      if (!readAll(ends[0], reason.data(), reason.size(), deadline)) reason = "reason cut short";
+    } else if (!acceptableSize(header.width, header.height) ||
+               (request.width != 0 && (header.width != request.width || header.height != request.height))) {
+      reason = "drawn at a size not asked for";
+    } else {
+      Raster raster;
+      raster.width = header.width;
+      raster.height = header.height;
+      raster.argb.resize(static_cast<std::size_t>(header.width) * header.height);
+      if (readAll(ends[0], raster.argb.data(), raster.argb.size() * 4, deadline)) {
+        const bool opaque = std::ranges::all_of(raster.argb, [](std::uint32_t p) { return p >> 24 == 0xFF; });
+        raster.kind = opaque ? PixelKind::Opaque : PixelKind::Alpha;
+        drawn = std::move(raster);
+      }
     }
   }
   close(ends[0]);
-  // Killed whether it finished or not: a child past its deadline must not
-  // keep the processor, and one that finished is gone already.
-  kill(child, SIGKILL);
+  const bool late = std::chrono::steady_clock::now() >= deadline;
+  // A child that answered, or is past its deadline, is ended here; one
+  // whose answer broke off has ended already, and its status says why.
+  if (drawn || !reason.empty() || late) kill(child, SIGKILL);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return result;
+  if (drawn) return std::move(*drawn);
+  if (!reason.empty()) return refuse(reason);
+  if (late) return refuse("still drawing after " + std::to_string(wallClockBudget.count()) + " s");
+  if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+    return refuse("more than " + std::to_string(processorBudget) + " s of processor time to draw");
+  return refuse("drawing failed, status " + std::to_string(status));
 }
 
 }  // namespace
 
-std::optional<Raster> readSvg(ByteView bytes, int minSide) { return render(bytes, {.minSide = minSide}); }
+Decoded readSvg(ByteView bytes, int minSide) { return render(bytes, {.minSide = minSide}); }
 
-std::optional<Raster> renderSvg(ByteView bytes, int width, int height) {
-  if (!acceptableSize(width, height)) return std::nullopt;
+Decoded renderSvg(ByteView bytes, int width, int height) {
+  if (!acceptableSize(width, height)) return refuse("size out of range");
   return render(bytes, {.width = width, .height = height});
 }
 

@@ -8,29 +8,52 @@
 // animation's first frame may cover only part of its canvas: it is decoded
 // at its size and put in place through a RasterBuilder, the rest of the
 // canvas transparent, as a player shows it before the first frame blends
-// over nothing.
+// over nothing. An EXIF chunk's orientation turns the result upright, as
+// browsers show it.
 
-#include <memory>
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include "toolkit/readers/common.h"
+#include "toolkit/readers/orientation.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
 
 namespace readers {
 namespace {
 
-struct DemuxDeleter {
-  void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
-};
-using DemuxHandle = std::unique_ptr<WebPDemuxer, DemuxDeleter>;
+using DemuxHandle = Owned<WebPDemuxer, WebPDemuxDelete>;
+using FrameRelease = Owned<WebPIterator, WebPDemuxReleaseIterator>;
+using ChunkRelease = Owned<WebPChunkIterator, WebPDemuxReleaseChunkIterator>;
 
-struct FrameIterator {
-  WebPIterator iterator{};
-  ~FrameIterator() { WebPDemuxReleaseIterator(&iterator); }
-};
+// The orientation in the EXIF chunk, if any. Some writers keep JPEG's
+// "Exif\0\0" in front of the block.
+Orientation orientationIn(const WebPDemuxer* demux) {
+  WebPChunkIterator chunk{};
+  if (!WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) return Orientation::TopLeft;
+  const ChunkRelease release{&chunk};
+  ByteView block(chunk.chunk.bytes, chunk.chunk.size);
+  constexpr std::array<std::uint8_t, 6> jpegPrefix{'E', 'x', 'i', 'f', 0, 0};
+  if (block.size() >= jpegPrefix.size() && std::equal(jpegPrefix.begin(), jpegPrefix.end(), block.begin()))
+    block = block.subspan(jpegPrefix.size());
+  return exifOrientation(block);
+}
+
+// The picture as stored, turned upright.
+Raster upright(Raster stored, Orientation orientation) {
+  if (orientation == Orientation::TopLeft) return stored;
+  const auto size = OrientedRows::uprightSize(orientation, stored.width, stored.height);
+  auto builder = RasterBuilder::create(size.width, size.height, stored.kind, 0);
+  if (!builder) return stored;  // the same number of pixels: never
+  OrientedRows rows(orientation, *builder);
+  for (int y = 0; y < stored.height; ++y)
+    rows.put(y, stored.argb.data() + static_cast<std::size_t>(y) * stored.width, stored.width);
+  return std::move(*builder).finish();
+}
 
 // Decodes a bitstream whose size is width x height into `argb`, reduced to
 // `size` by libwebp when that is smaller. BGRA bytes read as a little-endian
@@ -60,23 +83,26 @@ bool decodeInto(const WebPData& bitstream, int width, int height, ReducedSize si
 
 }  // namespace
 
-std::optional<Raster> readWebp(ByteView bytes, int minSide) {
+Decoded readWebp(ByteView bytes, int minSide) {
   const WebPData data{bytes.data(), bytes.size()};
   const DemuxHandle demux{WebPDemux(&data)};
-  if (!demux) return std::nullopt;
+  if (!demux) return refuse("not a whole WebP file");
   const auto width = static_cast<int>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
   const auto height = static_cast<int>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
-  if (!acceptableSize(width, height)) return std::nullopt;
+  if (!acceptableSize(width, height)) return refuse("picture size out of range");
 
-  FrameIterator frame;
-  if (!WebPDemuxGetFrame(demux.get(), 1, &frame.iterator)) return std::nullopt;
-  const WebPIterator& first = frame.iterator;
+  WebPIterator first{};
+  if (!WebPDemuxGetFrame(demux.get(), 1, &first)) return refuse("no frame");
+  const FrameRelease release{&first};
   WebPBitstreamFeatures features;
-  if (WebPGetFeatures(first.fragment.bytes, first.fragment.size, &features) != VP8_STATUS_OK) return std::nullopt;
-  if (features.width != first.width || features.height != first.height) return std::nullopt;
+  if (WebPGetFeatures(first.fragment.bytes, first.fragment.size, &features) != VP8_STATUS_OK)
+    return refuse("unreadable frame header");
+  if (features.width != first.width || features.height != first.height)
+    return refuse("frame size differs from its header");
   const bool wholeCanvas =
       first.x_offset == 0 && first.y_offset == 0 && first.width == width && first.height == height;
   const PixelKind kind = features.has_alpha || !wholeCanvas ? PixelKind::Alpha : PixelKind::Opaque;
+  const Orientation orientation = orientationIn(demux.get());
 
   if (wholeCanvas) {
     const ReducedSize size = reducedSize(width, height, minSide);
@@ -84,18 +110,19 @@ std::optional<Raster> readWebp(ByteView bytes, int minSide) {
     raster.width = size.width;
     raster.height = size.height;
     raster.kind = kind;
-    if (!decodeInto(first.fragment, width, height, size, kind == PixelKind::Opaque, raster.argb)) return std::nullopt;
-    return raster;
+    if (!decodeInto(first.fragment, width, height, size, kind == PixelKind::Opaque, raster.argb))
+      return refuse("undecodable image data");
+    return upright(std::move(raster), orientation);
   }
   auto builder = RasterBuilder::create(width, height, kind, minSide);
-  if (!builder) return std::nullopt;
+  if (!builder) return refuse("picture size out of range");
   std::vector<std::uint32_t> pixels;
   if (!decodeInto(first.fragment, first.width, first.height, {first.width, first.height}, !features.has_alpha, pixels))
-    return std::nullopt;
+    return refuse("undecodable image data");
   for (int y = 0; y < first.height; ++y)
     builder->put(first.y_offset + y, pixels.data() + static_cast<std::size_t>(y) * first.width, first.width,
                  first.x_offset);
-  return std::move(*builder).finish();
+  return upright(std::move(*builder).finish(), orientation);
 }
 
 }  // namespace readers
