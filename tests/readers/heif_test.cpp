@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
+
+#include <libheif/heif.h>
 
 #include "reader_test_support.h"
 
@@ -74,6 +77,60 @@ TEST(HeifReader, TakesTheThumbnailWhenItIsLargeEnough) {
       EXPECT_GT(r->pixel(c.side / 2, c.side - 1) & 0xFF, 200u);
     }
   }
+}
+
+// A 16x8 picture, red left half, blue right half, written by libheif with
+// an irot property that turns it a quarter clockwise, and an EXIF block that
+// says the same (orientation 6), as phones write them.
+Bytes turnedHeic() {
+  const auto check = [](heif_error e) {
+    if (e.code != heif_error_Ok) throw std::runtime_error(std::string("libheif: ") + e.message);
+  };
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  heif_image* image = nullptr;
+  heif_encoding_options* options = heif_encoding_options_alloc();
+  heif_image_handle* handle = nullptr;
+  Bytes file;
+  check(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder));
+  check(heif_encoder_set_lossy_quality(encoder, 90));
+  check(heif_image_create(16, 8, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image));
+  check(heif_image_add_plane(image, heif_channel_interleaved, 16, 8, 8));
+  int stride = 0;
+  std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      std::uint8_t* p = plane + y * stride + x * 3;
+      p[0] = x < 8 ? 255 : 0;
+      p[1] = 0;
+      p[2] = x < 8 ? 0 : 255;
+    }
+  options->image_orientation = heif_orientation_rotate_90_cw;
+  check(heif_context_encode_image(context, image, encoder, options, &handle));
+  const Bytes exif{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+  check(heif_context_add_exif_metadata(context, handle, exif.data(), static_cast<int>(exif.size())));
+  heif_writer writer{1, [](heif_context*, const void* data, std::size_t size, void* out) {
+                       const auto* bytes = static_cast<const std::uint8_t*>(data);
+                       static_cast<Bytes*>(out)->insert(static_cast<Bytes*>(out)->end(), bytes, bytes + size);
+                       return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                     }};
+  check(heif_context_write(context, &writer, &file));
+  heif_image_handle_release(handle);
+  heif_encoding_options_free(options);
+  heif_image_release(image);
+  heif_encoder_release(encoder);
+  heif_context_free(context);
+  return file;
+}
+
+// Turned once, by the file's own property: the EXIF orientation says the
+// same turn again and is not applied on top.
+TEST(HeifReader, TurnsPicturesAsTheFileSaysOnce) {
+  const auto r = read(turnedHeic());
+  ASSERT_TRUE(hasShape(r, 8, 16));
+  const Tolerance tolerance(16);
+  EXPECT_TRUE(tolerance.allows(r->pixel(4, 3), rgb(255, 0, 0))) << hex(r->pixel(4, 3)) << ": the top is not red";
+  EXPECT_TRUE(tolerance.allows(r->pixel(4, 12), rgb(0, 0, 255))) << hex(r->pixel(4, 12)) << ": the bottom is not blue";
 }
 
 // Every image's size as its ispe property gives it, written over (heif-enc
