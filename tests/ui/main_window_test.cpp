@@ -1,5 +1,6 @@
 // The main window driven as a user would, with scripted dialogs.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,10 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include "icon/operations.h"
+#include "support/modal.h"
 #include "support/pictures.h"
 #include "support/scripted_dialogs.h"
 #include "toolkit/colour.h"
@@ -443,30 +444,43 @@ TEST(QtDialogs, MessageBoxesSpeakChineseAndReportTheButtonPressed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.press);
-    QMessageBox* shown = nullptr;
     QStringList buttons;
-    QTimer::singleShot(0, [&] {
-      shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!shown) return;
-      EXPECT_EQ(shown->icon(), c.icon);
-      EXPECT_EQ(shown->windowTitle(), QStringLiteral("标题"));
-      EXPECT_EQ(shown->text(), QStringLiteral("正文"));
-      for (QAbstractButton* button : shown->buttons()) {
-        // The keyboard mnemonic aside: "是(&Y)" reads 是.
-        buttons << button->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
-        if (buttons.back() == QString::fromUtf8(c.press)) button->click();
-      }
-      if (shown->isVisible()) shown->reject();  // no such button: end the box all the same
-    });
     toolkit::QtDialogs dialogs;
-    const toolkit::Answer answer = dialogs.messageBox(QStringLiteral("正文"), c.kind, QStringLiteral("标题"));
-    ASSERT_NE(shown, nullptr) << "no message box was shown";
+    toolkit::Answer answer{};
+    // A box that does not come up fails at once; one without the button is
+    // closed all the same.
+    const testing_support::ModalRun run = testing_support::runModal<QMessageBox>(
+        "the message box",
+        [&] { answer = dialogs.messageBox(QStringLiteral("正文"), c.kind, QStringLiteral("标题")); },
+        [&](QMessageBox& shown) {
+          EXPECT_EQ(shown.icon(), c.icon);
+          EXPECT_EQ(shown.windowTitle(), QStringLiteral("标题"));
+          EXPECT_EQ(shown.text(), QStringLiteral("正文"));
+          for (QAbstractButton* button : shown.buttons()) {
+            // The keyboard mnemonic aside: "是(&Y)" reads 是.
+            buttons << button->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+            if (buttons.back() == QString::fromUtf8(c.press)) button->click();
+          }
+        });
+    ASSERT_TRUE(run.opened) << "no message box was shown";
     buttons.sort();
     QStringList want = c.buttons;
     want.sort();
     EXPECT_EQ(buttons, want) << "Qt's own texts are translated";
     EXPECT_EQ(answer, c.answer);
   }
+}
+
+TEST(ModalDriving, AWindowThatDoesNotComeUpFailsTheTestInsteadOfHanging) {
+  // Another modal window runs instead of the one waited for: it is closed,
+  // so the call that opened it returns.
+  QDialog other;
+  testing_support::ModalRun run;
+  EXPECT_NONFATAL_FAILURE(run = testing_support::runModal<QMessageBox>(
+                              "the message box", [&] { other.exec(); }, [](QMessageBox&) {}),
+                          "the message box did not open");
+  EXPECT_FALSE(run.opened);
+  EXPECT_FALSE(other.isVisible());
 }
 
 TEST_F(MainWindowTest, AFileLargerThanAnyPictureIsRefusedUnread) {
