@@ -68,6 +68,8 @@ bool decodeInto(const WebPData& bitstream, int width, int height, ReducedSize si
     config.options.scaled_width = size.width;
     config.options.scaled_height = size.height;
   }
+  // The in-loop filter runs on a second thread while the next rows decode.
+  config.options.use_threads = 1;
   argb.assign(static_cast<std::size_t>(size.width) * size.height, 0);
   config.output.colorspace = MODE_BGRA;
   config.output.is_external_memory = 1;
