@@ -9,7 +9,7 @@
 // at its size and put in place through a RasterBuilder, the rest of the
 // canvas transparent, as a player shows it before the first frame blends
 // over nothing. An EXIF chunk's orientation turns the result upright, as
-// browsers show it.
+// image viewers show it.
 
 #include <algorithm>
 #include <array>
@@ -48,7 +48,7 @@ Raster upright(Raster stored, Orientation orientation) {
   if (orientation == Orientation::TopLeft) return stored;
   const auto size = OrientedRows::uprightSize(orientation, stored.width, stored.height);
   auto builder = RasterBuilder::create(size.width, size.height, stored.kind, 0);
-  if (!builder) return stored;  // the same number of pixels: never
+  if (!builder) return stored;  // as many pixels as the accepted `stored`: cannot fail
   OrientedRows rows(orientation, *builder);
   for (int y = 0; y < stored.height; ++y)
     rows.put(y, stored.argb.data() + static_cast<std::size_t>(y) * stored.width, stored.width);
