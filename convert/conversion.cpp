@@ -30,13 +30,19 @@ bool isOpaque(const toolkit::Picture& picture, const QImage& image) {
   return true;
 }
 
+// What is drawn into `place` of a square of this side: an icon file gives
+// the image it holds for the size, or the next larger; a drawing is rendered
+// at exactly the size it takes.
+QImage sourceFor(const toolkit::Picture& picture, int side, QRect place) {
+  return picture.document.empty() ? picture.imageFor(side) : picture.drawnAt(place.size());
+}
+
 // The square's pixels, straight alpha, top row first, by area averaging;
 // transparent where the picture does not reach.
 std::vector<std::uint32_t> averaged(const toolkit::Picture& picture, int side, Options options) {
   std::vector<std::uint32_t> square(static_cast<std::size_t>(side) * side, 0);
-  // An icon file gives the image it holds for this size, or the next larger.
-  const QImage& source = picture.imageFor(side);
-  const QRect place = placement(source.size(), side, options);
+  const QRect place = placement(picture.imageFor(side).size(), side, options);
+  const QImage source = sourceFor(picture, side, place);
   const Pixels pixels = areaAverage(source, place.width(), place.height());
   for (int y = 0; y < pixels.height; ++y)
     for (int x = 0; x < pixels.width; ++x)
@@ -47,7 +53,7 @@ std::vector<std::uint32_t> averaged(const toolkit::Picture& picture, int side, O
 
 // The square as drawn for a format with a 1-bit mask.
 std::vector<std::uint32_t> drawn(const toolkit::Picture& picture, int side, Options options) {
-  const QImage& source = picture.imageFor(side);
+  const QImage source = sourceFor(picture, side, placement(picture.imageFor(side).size(), side, options));
   if (!options.keepProportions && source.width() >= side && source.height() >= side && isOpaque(picture, source)) {
     // Opaque pictures stretched and reduced to the square go through the
     // canvases' smooth scaling, as they always did: their icons stay byte

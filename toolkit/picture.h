@@ -28,6 +28,10 @@ struct Picture {
     QImage image;
   };
   std::vector<SizedImage> otherSizes;
+  // A drawing (SVG) keeps its document, so that it is drawn afresh at every
+  // size instead of scaled from `image`, which then holds its rendering at
+  // about the previews' size. Empty for pixel pictures.
+  icon::Bytes document{};
   // The reader kept at least this much of the shorter side; 0: full size.
   int decodedFor = 0;
 
@@ -37,6 +41,11 @@ struct Picture {
   // file the image of that size, else the smallest larger one, else the
   // largest; for any other picture `image`.
   const QImage& imageFor(int side) const;
+  // The picture at exactly `size`, squeezed when the proportions differ: a
+  // drawing rendered at that size, any other picture (for an icon file, its
+  // imageFor that size) scaled smoothly, which averages every source pixel
+  // when reducing. The conversion draws this.
+  QImage drawnAt(QSize size) const;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;

@@ -9,7 +9,8 @@
 // Every colour type and bit depth comes out as 8-bit BGRA, which read as a
 // little-endian uint32 is 0xAARRGGBB. The file must run to its IEND chunk: a
 // file cut anywhere is refused. Nothing is allocated for the picture until
-// the file's image data could inflate to all of its rows.
+// the file's image data could inflate to all of its rows. An eXIf chunk
+// before the image data turns the picture upright as its rows arrive.
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,7 @@
 #include <png.h>
 
 #include "toolkit/readers/common.h"
+#include "toolkit/readers/orientation.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
 
@@ -83,6 +85,42 @@ std::uint64_t imageDataBytes(ByteView bytes) {
   return sum;
 }
 
+// The payload of an eXIf chunk before the first IDAT chunk, or nothing.
+// Only there can it turn rows as they are decoded, and there the format
+// wants it.
+ByteView exifBeforeImageData(ByteView bytes) {
+  constexpr std::size_t signatureSize = 8;
+  constexpr std::size_t checksumSize = 4;
+  const auto isType = [](ByteView type, const char* name) { return std::equal(name, name + 4, type.begin()); };
+  ByteCursor in(bytes, ByteOrder::Big);
+  in.skip(signatureSize);
+  for (;;) {
+    const std::uint32_t length = in.u32();
+    const ByteView type = in.bytes(4);
+    const ByteView data = in.bytes(length);
+    in.skip(checksumSize);
+    if (!in.ok() || isType(type, "IDAT") || isType(type, "IEND")) return {};
+    if (isType(type, "eXIf")) return data;
+  }
+}
+
+// Where decoded rows go: straight into the builder, or turned upright
+// first (an interlaced pass's pixels then one by one, being apart).
+struct RowSink {
+  RasterBuilder& builder;
+  OrientedRows* turned = nullptr;
+
+  void put(int y, std::uint32_t* pixels, int count, int firstX = 0, int stepX = 1) {
+    if (turned == nullptr) {
+      builder.put(y, pixels, count, firstX, stepX);
+    } else if (stepX == 1) {
+      turned->put(y, pixels, count, firstX);
+    } else {
+      for (int i = 0; i < count; ++i) turned->put(y, pixels + i, 1, firstX + i * stepX);
+    }
+  }
+};
+
 // Refused with a reason, or the layout is filled in. libpng's own errors
 // jump out of it.
 const char* readHeader(png_structp png, png_infop info, Layout& layout) {
@@ -124,7 +162,7 @@ const char* readHeader(png_structp png, png_infop info, Layout& layout) {
 }
 
 // `row` holds a whole row of the picture.
-void readRows(png_structp png, const Layout& layout, std::uint32_t* row, RasterBuilder& out) {
+void readRows(png_structp png, const Layout& layout, std::uint32_t* row, RowSink& out) {
   auto* bytes = reinterpret_cast<png_bytep>(row);
   if (!layout.interlaced) {
     for (png_uint_32 y = 0; y < layout.height; ++y) {
@@ -151,7 +189,7 @@ const char* readHeaderGuarded(png_structp png, png_infop info, Layout& layout) {
   return readHeader(png, info, layout);
 }
 
-bool readRowsGuarded(png_structp png, const Layout& layout, std::uint32_t* row, RasterBuilder& out) {
+bool readRowsGuarded(png_structp png, const Layout& layout, std::uint32_t* row, RowSink& out) {
   if (setjmp(png_jmpbuf(png))) return false;
   readRows(png, layout, row, out);
   return true;
@@ -180,11 +218,15 @@ Decoded readPng(ByteView bytes, int minSide) {
   if (const char* refused = readHeaderGuarded(structs.png, structs.info, layout)) return refuse(refused);
   if (!dataCanFill(imageDataBytes(bytes), mostInflatedPerDeflatedByte, layout.filteredBytes, inflateAllowance))
     return refuse("too little image data for the picture");
-  auto builder =
-      RasterBuilder::create(static_cast<int>(layout.width), static_cast<int>(layout.height), layout.kind, minSide);
+  const Orientation orientation = exifOrientation(exifBeforeImageData(bytes));
+  const auto upright = OrientedRows::uprightSize(orientation, static_cast<int>(layout.width),
+                                                 static_cast<int>(layout.height));
+  auto builder = RasterBuilder::create(upright.width, upright.height, layout.kind, minSide);
   if (!builder) return refuse("picture size out of range");
+  OrientedRows turned(orientation, *builder);
+  RowSink sink{*builder, orientation == Orientation::TopLeft ? nullptr : &turned};
   std::vector<std::uint32_t> row(layout.width);
-  if (!readRowsGuarded(structs.png, layout, row.data(), *builder)) return refuse("unreadable or truncated image data");
+  if (!readRowsGuarded(structs.png, layout, row.data(), sink)) return refuse("unreadable or truncated image data");
   return std::move(*builder).finish();
 }
 
