@@ -17,6 +17,8 @@ void State::releaseBuffers() {
   release(pixelBlock32);
   release(mask16);
   release(mask32);
+  release(alpha16);
+  release(alpha32);
   release(colourGrid16);
   release(colourGrid32);
   release(workingIcon16);

@@ -15,6 +15,10 @@ struct State {
   icon::Bytes pixelBlock32;
   icon::Bytes mask16;
   icon::Bytes mask32;
+  // One alpha byte a pixel, rows as the pixel blocks: the multi-size icon
+  // keeps every alpha, the others 0 and 255 only.
+  icon::Bytes alpha16;
+  icon::Bytes alpha32;
   icon::ColourGrid colourGrid16;
   icon::ColourGrid colourGrid32;
   icon::Colour savedLabelColour = 0;

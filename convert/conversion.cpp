@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "convert/resample.h"
+#include "icon/multi_size.h"
 #include "icon/operations.h"
+#include "toolkit/png_writer.h"
 
 namespace convert {
 namespace {
@@ -28,31 +30,43 @@ bool isOpaque(const toolkit::Picture& picture, const QImage& image) {
   return true;
 }
 
-// The square's pixels, straight alpha, top row first; transparent where the
-// picture does not reach.
-std::vector<std::uint32_t> drawn(const toolkit::Picture& picture, int side, Options options) {
+// What is drawn into `place` of a square of this side: an icon file gives
+// the image it holds for the size, or the next larger; a drawing is rendered
+// at exactly the size it takes.
+QImage sourceFor(const toolkit::Picture& picture, int side, QRect place) {
+  return picture.document.empty() ? picture.imageFor(side) : picture.drawnAt(place.size());
+}
+
+// The square's pixels, straight alpha, top row first, by area averaging;
+// transparent where the picture does not reach.
+std::vector<std::uint32_t> averaged(const toolkit::Picture& picture, int side, Options options) {
   std::vector<std::uint32_t> square(static_cast<std::size_t>(side) * side, 0);
-  // An icon file gives the image it holds for this size, or the next larger;
-  // a drawing is rendered at exactly the size it takes in the square.
   const QRect place = placement(picture.imageFor(side).size(), side, options);
-  const QImage source = picture.document.empty() ? picture.imageFor(side) : picture.drawnAt(place.size());
-  if (!options.keepProportions && source.width() >= side && source.height() >= side && isOpaque(picture, source)) {
-    // Opaque pictures stretched and reduced to the square go through the
-    // canvases' smooth scaling, as they always did: their icons stay byte
-    // for byte those of earlier versions.
-    const QImage scaled = toolkit::smoothlyScaled(source, QSize(side, side));
-    for (int y = 0; y < side; ++y) {
-      const auto* line = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
-      for (int x = 0; x < side; ++x) square[static_cast<std::size_t>(y) * side + x] = line[x] | 0xFF000000u;
-    }
-    return square;
-  }
+  const QImage source = sourceFor(picture, side, place);
   const Pixels pixels = areaAverage(source, place.width(), place.height());
   for (int y = 0; y < pixels.height; ++y)
     for (int x = 0; x < pixels.width; ++x)
       square[static_cast<std::size_t>(place.y() + y) * side + place.x() + x] =
           pixels.argb[static_cast<std::size_t>(y) * pixels.width + x];
   return square;
+}
+
+// The square as drawn for a format with a 1-bit mask.
+std::vector<std::uint32_t> drawn(const toolkit::Picture& picture, int side, Options options) {
+  const QImage source = sourceFor(picture, side, placement(picture.imageFor(side).size(), side, options));
+  if (!options.keepProportions && source.width() >= side && source.height() >= side && isOpaque(picture, source)) {
+    // Opaque pictures stretched and reduced to the square go through the
+    // canvases' smooth scaling, as they always did: their icons stay byte
+    // for byte those of earlier versions.
+    const QImage scaled = toolkit::smoothlyScaled(source, QSize(side, side));
+    std::vector<std::uint32_t> square(static_cast<std::size_t>(side) * side);
+    for (int y = 0; y < side; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+      for (int x = 0; x < side; ++x) square[static_cast<std::size_t>(y) * side + x] = line[x] | 0xFF000000u;
+    }
+    return square;
+  }
+  return averaged(picture, side, options);
 }
 
 // As a 1-bit mask keeps it: transparent pixels black with alpha 0, every
@@ -72,6 +86,37 @@ Image withMask(const std::vector<std::uint32_t>& square, Size size) {
                                                        static_cast<std::uint8_t>(qRed(colour))});
       image.alpha.push_back(opaque ? 0xFF : 0);
     }
+  }
+  return image;
+}
+
+// Every alpha kept, as the multi-size icon stores it.
+Image withAlpha(const std::vector<std::uint32_t>& square, Size size) {
+  const int side = icon::side(size);
+  Image image{size, {}, {}};
+  image.pixelBlock.reserve(icon::colourBitmapLength(size));
+  image.alpha.reserve(static_cast<std::size_t>(side) * side);
+  for (int row = side - 1; row >= 0; --row) {
+    for (int x = 0; x < side; ++x) {
+      const QRgb pixel = square[static_cast<std::size_t>(row) * side + x];
+      image.pixelBlock.insert(image.pixelBlock.end(), {static_cast<std::uint8_t>(qBlue(pixel)),
+                                                       static_cast<std::uint8_t>(qGreen(pixel)),
+                                                       static_cast<std::uint8_t>(qRed(pixel))});
+      image.alpha.push_back(static_cast<std::uint8_t>(qAlpha(pixel)));
+    }
+  }
+  return image;
+}
+
+// Blue, green, red, alpha, top row first.
+icon::AlphaImage asAlphaImage(const std::vector<std::uint32_t>& square, int side) {
+  icon::AlphaImage image{side, icon::Bytes(icon::alphaColourLength(side))};
+  std::uint8_t* out = image.bgra.data();
+  for (const std::uint32_t pixel : square) {
+    *out++ = static_cast<std::uint8_t>(qBlue(pixel));
+    *out++ = static_cast<std::uint8_t>(qGreen(pixel));
+    *out++ = static_cast<std::uint8_t>(qRed(pixel));
+    *out++ = static_cast<std::uint8_t>(qAlpha(pixel));
   }
   return image;
 }
@@ -106,6 +151,26 @@ std::optional<Icon> convert(icon::Layout layout, const Pictures& pictures, Optio
   return result;
 }
 
+std::optional<Icon> convertMultiSize(const toolkit::PictureBytes& picture, Options options) {
+  const toolkit::PictureRef detailed = toolkit::pictureWithDetail(picture, multiSizeDetail);
+  if (!detailed) return std::nullopt;
+  std::vector<icon::AlphaImage> bitmaps;
+  Icon result;
+  for (const int side : icon::multiSizeBitmapSides) {
+    std::vector<std::uint32_t> square = averaged(*detailed, side, options);
+    for (const Size size : {Size::x16, Size::x32})
+      if (side == icon::side(size)) result.images.push_back(withAlpha(square, size));
+    bitmaps.push_back(asAlphaImage(square, side));
+  }
+  const auto png = toolkit::encodePng(asAlphaImage(averaged(*detailed, icon::multiSizePngSide, options),
+                                                   icon::multiSizePngSide));
+  if (!png) return std::nullopt;
+  auto file = icon::multiSizeIcon(bitmaps, *png);
+  if (!file) return std::nullopt;
+  result.file = std::move(*file);
+  return result;
+}
+
 std::optional<icon::Bytes> commit(icon::Layout layout, const icon::Bytes& outputIcon, const icon::Bytes& working16,
                                   const icon::Bytes& working32) {
   switch (layout) {
@@ -123,6 +188,13 @@ std::optional<icon::Bytes> commit(icon::Layout layout, const icon::Bytes& output
     }
   }
   return std::nullopt;
+}
+
+std::optional<icon::Bytes> commitMultiSize(const icon::Bytes& outputIcon, const icon::Bytes& working16,
+                                           const icon::Bytes& working32) {
+  icon::Bytes merged = outputIcon;
+  if (!icon::mergeMultiSize(merged, working16, working32)) return std::nullopt;
+  return merged;
 }
 
 }  // namespace convert

@@ -20,7 +20,8 @@ struct Options {
 
 // One image of an icon, as its file format keeps it: colour rows and one
 // alpha byte a pixel, both bottom row first. Formats with a 1-bit mask keep
-// alpha 0 or 255 only, with black colour bytes wherever it is 0.
+// alpha 0 or 255 only, with black colour bytes wherever it is 0; the
+// multi-size icon keeps every alpha, with black colour bytes where it is 0.
 struct Image {
   icon::Size size;
   icon::Bytes pixelBlock;  // blue, green, red
@@ -42,6 +43,15 @@ struct Pictures {
 // Nothing when there is no first picture.
 std::optional<Icon> convert(icon::Layout layout, const Pictures& pictures, Options options);
 
+// The 256 image needs the picture read with twice its side.
+inline constexpr int multiSizeDetail = 2 * toolkit::largestIconSide;
+
+// The multi-size icon of one picture: its images of 16, 24, 32, 48 and 256
+// pixels, each an area average with full alpha. `images` holds those of 16
+// and 32, the ones the windows show and edit. A picture read with less than
+// multiSizeDetail is read again from its bytes. Nothing without a picture.
+std::optional<Icon> convertMultiSize(const toolkit::PictureBytes& picture, Options options);
+
 // Where alpha is below this after resizing, a 1-bit mask makes the pixel transparent.
 inline constexpr int opaqueFrom = 128;
 
@@ -54,5 +64,10 @@ icon::Bytes transparencyMask(const Image& image);
 // icons do not fit the layout.
 std::optional<icon::Bytes> commit(icon::Layout layout, const icon::Bytes& outputIcon, const icon::Bytes& working16,
                                   const icon::Bytes& working32);
+
+// The multi-size icon with the 32-bit working icons of 16 and 32 over its
+// images of those sizes; the other three stay as converted.
+std::optional<icon::Bytes> commitMultiSize(const icon::Bytes& outputIcon, const icon::Bytes& working16,
+                                           const icon::Bytes& working32);
 
 }  // namespace convert

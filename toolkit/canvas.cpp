@@ -127,7 +127,7 @@ void Canvas::drawRectangle(int x1, int y1, int x2, int y2) {
       } else if (brushStyle_ == BrushStyle::solid) {
         line[x] = brush;
       } else if (brushStyle_ == BrushStyle::checkerboard) {
-        line[x] = toQRgb(checkerboardAt(x, y));
+        line[x] = toQRgb(overCheckerboard(brushColour_, brushAlpha_, x, y));
       }
     }
   }

@@ -23,7 +23,9 @@ enum class PictureMode {
 };
 
 enum class PenStyle { solid, dotted };
-// checkerboard: the look of transparent pixels, whatever the brush colour.
+// checkerboard: the look of transparent pixels: the brush colour at the
+// brush alpha over the checkerboard; at alpha 0, as setBrush leaves it, the
+// checkerboard alone.
 enum class BrushStyle { solid, none, checkerboard };
 
 class Canvas {
@@ -52,7 +54,11 @@ class Canvas {
 
   void setPen(PenStyle style, Colour colour) { penStyle_ = style, penColour_ = colour; }
   Colour penColour() const { return penColour_; }
-  void setBrush(BrushStyle style, Colour colour) { brushStyle_ = style, brushColour_ = colour; }
+  void setBrush(BrushStyle style, Colour colour) { brushStyle_ = style, brushColour_ = colour, brushAlpha_ = 0; }
+  // The checkerboard brush with the colour at this alpha over it.
+  void setTranslucentBrush(Colour colour, std::uint8_t alpha) {
+    brushStyle_ = BrushStyle::checkerboard, brushColour_ = colour, brushAlpha_ = alpha;
+  }
   void setBrushColour(Colour colour) { brushColour_ = colour; }
   Colour brushColour() const { return brushColour_; }
 
@@ -93,6 +99,7 @@ class Canvas {
   Colour penColour_ = 0;
   BrushStyle brushStyle_ = BrushStyle::solid;
   Colour brushColour_ = 0x00FFFFFF;
+  std::uint8_t brushAlpha_ = 0;
   QImage background_;  // rendered background, kept until colour or picture change
   QImage image_;       // Format_RGB32, exactly the drawing area's pixel size
 };

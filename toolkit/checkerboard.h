@@ -17,4 +17,15 @@ constexpr icon::Colour checkerboardAt(int x, int y) {
   return (x / checkerSquare + y / checkerSquare) % 2 == 0 ? checkerLight : checkerDark;
 }
 
+// A colour of the given straight alpha seen over the checkerboard at (x, y):
+// a partly transparent pixel looks partly transparent.
+constexpr icon::Colour overCheckerboard(icon::Colour colour, std::uint8_t alpha, int x, int y) {
+  const icon::Colour under = checkerboardAt(x, y);
+  const auto mix = [&](std::uint8_t top, std::uint8_t bottom) {
+    return static_cast<std::uint8_t>((top * alpha + bottom * (255 - alpha) + 127) / 255);
+  };
+  return icon::rgb(mix(icon::redOf(colour), icon::redOf(under)), mix(icon::greenOf(colour), icon::greenOf(under)),
+                   mix(icon::blueOf(colour), icon::blueOf(under)));
+}
+
 }  // namespace toolkit

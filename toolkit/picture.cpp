@@ -20,6 +20,10 @@ QImage toImage(readers::Raster&& raster) {
       [](void* owned) { delete static_cast<std::vector<std::uint32_t>*>(owned); }, pixels);
 }
 
+bool hasDetail(const Picture& picture, int minSide) {
+  return picture.decodedFor == 0 || (minSide > 0 && picture.decodedFor >= minSide);
+}
+
 // An icon file's images besides the largest are small (the format's sizes go
 // to 256), but a hostile directory could list many: past this many pixels in
 // all, further sizes are left out and drawn from the nearest ones kept.
@@ -75,9 +79,9 @@ QImage Picture::drawnAt(QSize size) const {
   return smoothlyScaled(imageFor(std::max(size.width(), size.height())), size);
 }
 
-PictureRef decodePicture(std::span<const std::uint8_t> bytes) {
+PictureRef decodePicture(std::span<const std::uint8_t> bytes, int minSide) {
   if (bytes.empty()) return nullptr;
-  auto raster = readers::readPicture(bytes, 2 * largestDrawnSide);
+  auto raster = readers::readPicture(bytes, minSide);
   if (!raster) return nullptr;
   const bool isIcon = raster->isIcon;
   const bool transparent = raster->kind != readers::PixelKind::Opaque;
@@ -88,6 +92,7 @@ PictureRef decodePicture(std::span<const std::uint8_t> bytes) {
   picture.isIcon = isIcon;
   picture.hasTransparency = transparent;
   if (readers::sniff(bytes) == readers::Format::Svg) picture.document.assign(bytes.begin(), bytes.end());
+  picture.decodedFor = std::max(minSide, 0);
   if (isIcon) {
     // The reader gave the largest image; readPicture checked the directory.
     const auto images = readers::readIconDirectory(bytes);
@@ -97,14 +102,21 @@ PictureRef decodePicture(std::span<const std::uint8_t> bytes) {
   return std::make_shared<const Picture>(std::move(picture));
 }
 
-std::optional<PictureBytes> decodePictureBytes(icon::Bytes bytes, const PictureBytes& known) {
-  PictureRef picture = known.picture && bytes == known.bytes ? known.picture : decodePicture(bytes);
+std::optional<PictureBytes> decodePictureBytes(icon::Bytes bytes, const PictureBytes& known, int minSide) {
+  PictureRef picture = known.picture && hasDetail(*known.picture, minSide) && bytes == known.bytes
+                           ? known.picture
+                           : decodePicture(bytes, minSide);
   if (!picture) return std::nullopt;
   return PictureBytes{std::move(bytes), std::move(picture)};
 }
 
-std::optional<PictureBytes> readPictureFile(const QString& path, const PictureBytes& known) {
-  return decodePictureBytes(readWholeFile(path, largestPictureFile), known);
+std::optional<PictureBytes> readPictureFile(const QString& path, const PictureBytes& known, int minSide) {
+  return decodePictureBytes(readWholeFile(path, largestPictureFile), known, minSide);
+}
+
+PictureRef pictureWithDetail(const PictureBytes& picture, int minSide) {
+  if (!picture.picture || hasDetail(*picture.picture, minSide)) return picture.picture;
+  return decodePicture(picture.bytes, minSide);
 }
 
 }  // namespace toolkit

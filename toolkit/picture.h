@@ -32,6 +32,8 @@ struct Picture {
   // size instead of scaled from `image`, which then holds its rendering at
   // about the previews' size. Empty for pixel pictures.
   icon::Bytes document{};
+  // The reader kept at least this much of the shorter side; 0: full size.
+  int decodedFor = 0;
 
   QSize size() const { return image.size(); }
 
@@ -48,9 +50,11 @@ struct Picture {
 
 using PictureRef = std::shared_ptr<const Picture>;
 
-// Large pictures are only ever drawn at most this big (the previews), so the
-// readers may decode them reduced, keeping twice this size.
+// The previews and the classic icons draw pictures at most this big, so for
+// them the readers may decode large pictures reduced, keeping twice this size.
 inline constexpr int largestDrawnSide = 84;
+// The multi-size icon draws its picture at up to this size.
+inline constexpr int largestIconSide = 256;
 
 // No larger file holds a picture the readers accept: the largest has
 // readers::maxPixels pixels of at most 4 bytes, and headers are small.
@@ -61,8 +65,9 @@ inline constexpr std::uint64_t largestPictureFile = readers::maxPixels * 4 + 102
 QImage smoothlyScaled(const QImage& image, QSize size);
 
 // Decodes picture file bytes, or gives null when the bytes are not a picture
-// this program reads.
-PictureRef decodePicture(std::span<const std::uint8_t> bytes);
+// this program reads. A large picture is reduced while it is read, keeping at
+// least minSide pixels on its shorter side.
+PictureRef decodePicture(std::span<const std::uint8_t> bytes, int minSide = 2 * largestDrawnSide);
 
 // Picture file bytes together with the picture decoded from them, so that
 // whoever holds the bytes never has to decode them again.
@@ -72,13 +77,20 @@ struct PictureBytes {
 };
 
 // Nothing when the bytes are not a picture this program reads. Bytes equal to
-// those of `known` take its picture instead of being decoded again: the
-// two-image format is often given one file for both sizes.
-std::optional<PictureBytes> decodePictureBytes(icon::Bytes bytes, const PictureBytes& known = {});
+// those of `known` take its picture instead of being decoded again, when it
+// was decoded with minSide or more: the two-image format is often given one
+// file for both sizes.
+std::optional<PictureBytes> decodePictureBytes(icon::Bytes bytes, const PictureBytes& known = {},
+                                               int minSide = 2 * largestDrawnSide);
 
 // Reads and decodes a file the user chose. Nothing when it is not a picture,
 // including anything but a regular file and any file larger than
 // largestPictureFile, which is refused before it is read.
-std::optional<PictureBytes> readPictureFile(const QString& path, const PictureBytes& known = {});
+std::optional<PictureBytes> readPictureFile(const QString& path, const PictureBytes& known = {},
+                                            int minSide = 2 * largestDrawnSide);
+
+// The picture of `picture` when it was decoded with minSide or more, else its
+// bytes decoded again with minSide; null when there is no picture.
+PictureRef pictureWithDetail(const PictureBytes& picture, int minSide);
 
 }  // namespace toolkit

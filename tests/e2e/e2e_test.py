@@ -23,8 +23,8 @@ sys.dont_write_bytecode = True  # keep the source folder as it was
 from xsession import DriveError, SCREEN_HEIGHT, SCREEN_WIDTH, STEP_PAUSE, XSession, poll
 
 # Client coordinates of the controls, inside their containers as laid out.
-MAIN_OUTER_SIZE = (340, 271)  # the window is centred by this size
-MAIN_CLIENT_SIZE = (334, 244)
+MAIN_OUTER_SIZE = (340, 289)  # the window is centred by this size
+MAIN_CLIENT_SIZE = (334, 262)
 
 
 def button_at(x, y):
@@ -36,7 +36,7 @@ PREVIEW_GROUP = (6, 18)
 PREVIEW1, PREVIEW2 = ((PREVIEW_GROUP[0] + 15 + 42, PREVIEW_GROUP[1] + y + 42) for y in (18, 105))
 FORMAT_GROUP = (132, 132)
 SINGLE16, SINGLE32, BOTH = ((FORMAT_GROUP[0] + 6 + 9, FORMAT_GROUP[1] + y + 9) for y in (21, 39, 57))
-KEEP_PROPORTIONS = (138 + 9, 220 + 9)  # the box of the check box
+KEEP_PROPORTIONS = (138 + 9, 238 + 9)  # the box of the check box
 ICON_CANVAS16 = (132 + 12, 18 + 30)  # top-left of the 16x16 icon canvas
 ICON_CANVAS32 = (132 + 12, 18 + 60)
 # Qt's own dialogs speak Chinese.
@@ -126,6 +126,103 @@ SQUARE16 = Picture(16, lambda x, y: (200, 60, 30) if 4 <= x < 12 and 4 <= y < 12
 # PICTURE16 with every other pixel inverted: a smooth ramp survives an area
 # average whose window is centred on each cell, this does not.
 SPECKLED16 = Picture(16, lambda x, y: tuple(c if (x + y) % 2 == 0 else 255 - c for c in PICTURE16.colour(x, y)))
+
+
+class Quadrants:
+    """A 64x64 RGBA picture of four flat quadrants, (r, g, b, a) from the top
+    left, row by row. Every side of the multi-size icon is even, so each of
+    its pixels lies in one quadrant and has exactly that quadrant's value."""
+
+    SIDE = 64
+
+    def __init__(self, *quadrants):
+        self.quadrants = quadrants
+
+    def at(self, x, y, side):
+        return self.quadrants[(2 if y >= side // 2 else 0) + (1 if x >= side // 2 else 0)]
+
+    def png(self):
+        rows = b"".join(b"\0" + bytes(c for x in range(self.SIDE) for c in self.at(x, y, self.SIDE))
+                        for y in range(self.SIDE))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        header = struct.pack(">IIBBBBB", self.SIDE, self.SIDE, 8, 6, 0, 0, 0)  # 8-bit RGBA
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+                + chunk(b"IEND", b""))
+
+
+# Transparent (green underneath, which must not bleed), opaque red, blue at
+# alpha 128, opaque yellow.
+LOGO = Quadrants((0, 255, 0, 0), (220, 40, 40, 255), (30, 60, 200, 128), (250, 250, 0, 255))
+MULTI_SIZES = (16, 24, 32, 48, 256)
+
+
+def png_pixels(data):
+    """The (r, g, b, a) rows of an 8-bit RGBA PNG, without interlacing."""
+    at, idat, width = 8, b"", 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            expect((depth, colour, interlace) == (8, 6, 0), f"PNG is not plain 8-bit RGBA: {depth}, {colour}")
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw, stride, rows, previous = zlib.decompress(idat), 4 * width, [], bytearray(4 * width)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - 4] if i >= 4 else 0
+            up, corner = previous[i], previous[i - 4] if i >= 4 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append([tuple(line[x * 4:x * 4 + 4]) for x in range(width)])
+        previous = line
+    return rows
+
+
+def multi_size_images(data):
+    """{side: rows of (r, g, b, a)} of a multi-size icon, read by its own
+    directory; the AND masks must be set exactly where alpha is 0."""
+    reserved, kind, count = struct.unpack("<HHH", data[:6])
+    expect((reserved, kind, count) == (0, 1, 5), f"header {reserved} {kind} {count}")
+    images = {}
+    for index in range(count):
+        entry = data[6 + 16 * index:22 + 16 * index]
+        width, height, _, _, planes, bits, length, offset = struct.unpack("<BBBBHHII", entry)
+        side = width or 256
+        expect((width, height, planes, bits) == (side % 256, side % 256, 1, 32), f"directory entry {index}")
+        image = data[offset:offset + length]
+        if image[:4] == b"\x89PNG":
+            images[side] = png_pixels(image)
+            continue
+        expect(struct.unpack("<IiiHH", image[:16]) == (40, side, 2 * side, 1, 32), f"bitmap header of {side}")
+        mask_stride = (side + 31) // 32 * 4
+        rows = []
+        for y in range(side):
+            stored = side - 1 - y
+            colour = image[40 + stored * 4 * side:40 + (stored + 1) * 4 * side]
+            mask = image[40 + 4 * side * side + stored * mask_stride:]
+            row = []
+            for x in range(side):
+                b, g, r, a = colour[4 * x:4 * x + 4]
+                expect(bool(mask[x // 8] & (0x80 >> (x % 8))) == (a == 0), f"mask of {side} at {x},{y}")
+                row.append((r, g, b, a))
+            rows.append(row)
+        images[side] = rows
+    expect(sorted(images) == list(MULTI_SIZES), f"sizes {sorted(images)}")
+    return images
 
 
 class IconImage:
@@ -432,6 +529,31 @@ def pasted(run):
     run.expect_exit_code_zero()
 
 
+def multi_size(run):
+    """The fourth format, found by its accessible name, converted from a picture
+    with alpha; one cell of the 16 image made transparent; read back whole."""
+    path = run.session.path("quadrants.png")
+    with open(path, "wb") as file:
+        file.write(LOGO.png())
+    run.session.click_device(*run.session.accessible_centre("radio button", "多尺寸(16~256)"))
+    run.choose_pictures(path)
+    run.click(CONVERT)
+    editor = run.open_editor()
+    run.click(grid_cell(12, 2, 16), editor)  # in the red quadrant; "透明色" is checked at opening
+    run.click(OK_BUTTON, editor)
+    run.session.wait_gone(editor)
+    images = multi_size_images(run.save())
+    for side, rows in images.items():
+        for y in range(side):
+            for x in range(side):
+                want = (0, 0, 0, 0) if side == 16 and (x, y) == (12, 2) else LOGO.at(x, y, side)
+                if want[3] == 0:
+                    want = (0, 0, 0, 0)
+                expect(rows[y][x] == want, f"{side}x{side} at {x},{y} is {rows[y][x]}, expected {want}")
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
 def keys_and_folders(run):
     """Ctrl+O and Ctrl+S. The second picture is typed without its folder and the
     save dialog is accepted as proposed: both dialogs start beside the picture."""
@@ -545,7 +667,8 @@ def drawing_and_webp(run):
 
 CASES = {case.__name__: case
          for case in (single16, both_edited, cancel_discards, edit_history, edit_tools, pasted, keys_and_folders,
-                      no_ghost, proportions, drawing_and_webp)}
+                      no_ghost, proportions, drawing_and_webp, multi_size)}
+ACCESSIBLE_CASES = {"multi_size"}
 
 
 def main():
@@ -554,7 +677,8 @@ def main():
     parser.add_argument("--scale", type=int, default=1)
     parser.add_argument("case", choices=sorted(CASES))
     arguments = parser.parse_args()
-    with XSession(os.path.abspath(arguments.program), arguments.scale) as session:
+    with XSession(os.path.abspath(arguments.program), arguments.scale,
+                  accessible=arguments.case in ACCESSIBLE_CASES) as session:
         try:
             CASES[arguments.case](Run(session))
         except DriveError as failure:

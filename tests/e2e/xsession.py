@@ -11,6 +11,7 @@ import ctypes.util
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -35,14 +36,19 @@ def poll(what, condition, timeout=10.0):
 
 
 class XSession:
-    def __init__(self, program, scale=1):
+    def __init__(self, program, scale=1, accessible=False):
+        """accessible: the program runs with a session bus of its own and Qt's
+        accessibility on, so controls can be found by their accessible names."""
         self.program = program
         self.scale = scale
         self.folder = tempfile.mkdtemp(prefix="quorvel-e2e-")
         self.server = None
         self.app = None
+        self.bus = None
         try:
             self._start_server()
+            if accessible:
+                self._start_bus()
         except BaseException:
             self.close()
             raise
@@ -77,6 +83,46 @@ class XSession:
             raise DriveError("Xvfb did not start")
         self.display = f":{number}"
 
+    def _start_bus(self):
+        # The accessibility bus and its registry are started by the session
+        # bus on demand, as its children.
+        started = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                                 capture_output=True, text=True, env=self.environment())
+        lines = started.stdout.split()
+        if started.returncode != 0 or len(lines) < 2:
+            raise DriveError(f"no session bus: {started.stderr.strip()}")
+        self.bus_address, self.bus = lines[0], int(lines[1])
+
+    def accessible_centre(self, role, name, timeout=10.0):
+        """The middle of the program's control of that role and accessible
+        name, in device pixels of the screen, found over AT-SPI."""
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+
+        def search(node):
+            if node.get_role_name() == role and node.get_name() == name:
+                return node
+            for i in range(node.get_child_count()):
+                found = search(node.get_child_at_index(i))
+                if found:
+                    return found
+            return None
+
+        def find():
+            desktop = Atspi.get_desktop(0)
+            for i in range(desktop.get_child_count()):
+                application = desktop.get_child_at_index(i)
+                if application and application.get_name() == os.path.basename(self.program):
+                    return search(application)
+            return None
+
+        control = poll(f'the {role} "{name}" over AT-SPI', find, timeout)
+        # Qt gives the extents in its own pixels, QT_SCALE_FACTOR of them to a device pixel.
+        box = control.get_extents(Atspi.CoordType.SCREEN)
+        return (box.x + box.width // 2) * self.scale, (box.y + box.height // 2) * self.scale
+
     def environment(self):
         env = dict(os.environ)
         for variable in ("WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR"):
@@ -90,6 +136,8 @@ class XSession:
                    XDG_CACHE_HOME=home, XDG_DATA_HOME=home, XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8")
         if self.scale != 1:
             env["QT_SCALE_FACTOR"] = str(self.scale)
+        if self.bus:
+            env.update(DBUS_SESSION_BUS_ADDRESS=self.bus_address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         return env
 
     def start_program(self):
@@ -110,6 +158,12 @@ class XSession:
             if process and process.poll() is None:
                 process.kill()
                 process.wait()
+        if self.bus:
+            # Its children, the accessibility bus and registry, end with it.
+            try:
+                os.kill(self.bus, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
         shutil.rmtree(self.folder, ignore_errors=True)
 
     # --- windows -------------------------------------------------------

@@ -118,11 +118,12 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
       {"标签1", "分组框3", {60, 31, 42, 18}, "16×16"},
       {"图标画板2", "分组框3", {12, 60, 32, 32}, nullptr},
       {"标签2", "分组框3", {60, 69, 42, 18}, "32×32"},
-      {"分组框1", "", {132, 132, 114, 84}, "图标格式"},
+      {"分组框1", "", {132, 132, 114, 102}, "图标格式"},
       {"单选框1", "分组框1", {6, 21, 84, 18}, "单16×16"},
       {"单选框2", "分组框1", {6, 39, 84, 18}, "单32×32"},
       {"单选框3", "分组框1", {6, 57, 102, 18}, "16×16,32×32"},
-      {"保持比例", "", {138, 220, 108, 18}, "保持比例"},
+      {"单选框4", "分组框1", {6, 75, 102, 18}, "多尺寸(16~256)"},
+      {"保持比例", "", {138, 238, 108, 18}, "保持比例"},
   };
   for (const Placement& want : table) {
     SCOPED_TRACE(want.name);
@@ -159,6 +160,7 @@ TEST_F(MainWindowTest, StartsWithNothingCheckedLabelsHiddenAndCanvasesAsLaidOut)
   EXPECT_FALSE(fresh.标签2->isVisible());
   EXPECT_FALSE(fresh.保持比例->isChecked());
   EXPECT_EQ(QAccessible::queryAccessibleInterface(fresh.保持比例)->text(QAccessible::Name), QStringLiteral("保持比例"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(fresh.单选框4)->text(QAccessible::Name), QStringLiteral("多尺寸(16~256)"));
   EXPECT_TRUE(fresh.图标画板1->isVisible());
   EXPECT_EQ(fresh.图标画板1->canvas().drawingArea(), QSize(16, 16));
   EXPECT_EQ(fresh.图标画板2->canvas().drawingArea(), QSize(32, 32));

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <algorithm>
 
+#include "icon/multi_size.h"
 #include "icon/operations.h"
 #include "toolkit/checkerboard.h"
 #include "ui/edit/pen_cursor.h"
@@ -160,15 +161,16 @@ void EditWindow::created() {
     if (!holdsImage(format_, size)) continue;
     const bool small = size == icon::Size::x16;
     icon::Bytes& working = workingIconOf(size);
-    working = icon::workingIcon(size, small ? state_.pixelBlock16 : state_.pixelBlock32,
-                                small ? state_.mask16 : state_.mask32)
+    const icon::Bytes& block = small ? state_.pixelBlock16 : state_.pixelBlock32;
+    working = (format_ == IconFormat::multiSize
+                   ? icon::alphaWorkingIcon(size, block, small ? state_.alpha16 : state_.alpha32)
+                   : icon::workingIcon(size, block, small ? state_.mask16 : state_.mask32))
                   .value_or(icon::Bytes());
     icon::ColourGrid& colours = colourGridOf(size);
     const int side = icon::side(size);
     for (int row = 0; row < side; ++row) {
       for (int column = 0; column < side; ++column) {
-        if (icon::isPixelTransparent(working, size, column + 1, row + 1).value_or(false))
-          colours.set(side - 1 - row, column, state_.transparentColour);
+        if (alphaOf(size, column, row) == 0) colours.set(side - 1 - row, column, state_.transparentColour);
         if (gridOf(editSize).size != size) showCell(size, column, row);
       }
     }
@@ -191,13 +193,32 @@ void EditWindow::showCell(icon::Size size, int column, int row) {
   const int side = icon::side(size);
   // Screen row 0 shows the top image row, the last row of the grid.
   const icon::Colour colour = colourGridOf(size).at(side - 1 - row, column);
-  const bool transparent = icon::isPixelTransparent(workingIconOf(size), size, column + 1, row + 1).value_or(false);
-  previewOf(size)->canvas().setPixel(column, row, transparent ? toolkit::checkerboardAt(column, row) : colour);
+  const std::uint8_t alpha = alphaOf(size, column, row);
+  previewOf(size)->canvas().setPixel(column, row, toolkit::overCheckerboard(colour, alpha, column, row));
   const Grid grid = gridOf(state_.editSize);
   if (grid.size != size) return;
   toolkit::Canvas& canvas = 画板1->canvas();
-  canvas.setBrush(transparent ? toolkit::BrushStyle::checkerboard : toolkit::BrushStyle::solid, colour);
+  if (alpha == 255)
+    canvas.setBrush(toolkit::BrushStyle::solid, colour);
+  else
+    canvas.setTranslucentBrush(colour, alpha);
   drawCell(grid, column, row);
+}
+
+std::uint8_t EditWindow::alphaOf(icon::Size size, int column, int row) {
+  const icon::Bytes& working = workingIconOf(size);
+  if (format_ == IconFormat::multiSize)
+    return icon::alphaPixel(working, size, column + 1, row + 1).value_or(icon::AlphaPixel()).alpha;
+  return icon::isPixelTransparent(working, size, column + 1, row + 1).value_or(false) ? 0 : 255;
+}
+
+bool EditWindow::patchWorkingIcon(icon::Size size, int column, int row, bool transparent, icon::Colour colour) {
+  icon::Bytes& working = workingIconOf(size);
+  if (format_ == IconFormat::multiSize)
+    return transparent ? icon::makeAlphaPixelTransparent(working, size, column + 1, row + 1)
+                       : icon::paintAlphaPixel(working, size, column + 1, row + 1, colour);
+  return transparent ? icon::makePixelTransparent(working, size, column + 1, row + 1)
+                     : icon::paintPixel(working, size, column + 1, row + 1, colour);
 }
 
 void EditWindow::drawGrid(int editSize) {
@@ -220,8 +241,8 @@ void EditWindow::selectSize(int editSize) {
   // A stroke of the keys belongs to the grid it began on.
   endStroke();
   highlightLabelOf(editSize);
-  // Only the two-image format switches between grids of different cells.
-  if (format_ == IconFormat::both) 画板1->canvas().clear();
+  // Only the formats of two edited images switch between grids of different cells.
+  if (format_ == IconFormat::both || format_ == IconFormat::multiSize) 画板1->canvas().clear();
   state_.editSize = editSize;
   drawGrid(editSize);
   const int last = icon::side(gridOf(editSize).size) - 1;

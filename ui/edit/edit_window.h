@@ -95,9 +95,11 @@ class EditWindow : public QDialog {
     bool byKeys;
   };
   // What makes two cells the same to a fill: every part of it equal.
+  // Alpha counts too: in the multi-size format two cells of one colour at
+  // different alpha differ.
   struct CellLook {
     icon::Colour colour;
-    bool transparent;
+    std::uint8_t alpha;
     friend bool operator==(const CellLook&, const CellLook&) = default;
   };
   class StrokeCommand;
@@ -106,9 +108,15 @@ class EditWindow : public QDialog {
   void created();
   void drawGrid(int editSize);
   // Every change of a cell ends here: the preview pixel, and the grid cell
-  // when that size is on the grid, show the colour grid's value, or the
-  // checkerboard where the working icon's mask bit is set.
+  // when that size is on the grid, show the colour grid's value over the
+  // checkerboard at the working icon's alpha (opaque: the colour alone).
   void showCell(icon::Size size, int column, int row);
+  // The working icon's alpha at a cell: every alpha in the multi-size
+  // format, 0 where the mask bit is set and 255 elsewhere in the others.
+  std::uint8_t alphaOf(icon::Size size, int column, int row);
+  // The cell made transparent, or painted opaque with the colour, in the
+  // working icon of its size.
+  bool patchWorkingIcon(icon::Size size, int column, int row, bool transparent, icon::Colour colour);
   void drawCell(const Grid& grid, int column, int row);
   // The label of that size blue on white, the other as it was at opening.
   void highlightLabelOf(int editSize);

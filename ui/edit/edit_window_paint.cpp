@@ -76,7 +76,7 @@ void EditWindow::paintLineTo(icon::Cell cell) {
 EditWindow::CellLook EditWindow::lookOf(icon::Cell cell) {
   const Grid grid = gridOf(state_.editSize);
   return {colourGridOf(grid.size).at(icon::side(grid.size) - 1 - cell.row, cell.column),
-          icon::isPixelTransparent(workingIconOf(grid.size), grid.size, cell.column + 1, cell.row + 1).value_or(false)};
+          alphaOf(grid.size, cell.column, cell.row)};
 }
 
 void EditWindow::fill(icon::Cell cell) {
@@ -102,10 +102,8 @@ void EditWindow::paintCell(icon::Cell cell) {
     touched.push_back({column, row, colours.at(gridRow, column), 0});
 
   colours.set(gridRow, column, canvas.brushColour());
-  icon::Bytes& workingIcon = workingIconOf(grid.size);
   [[maybe_unused]] const bool patched =
-      单选框1->isChecked() ? icon::makePixelTransparent(workingIcon, grid.size, column + 1, row + 1)
-                           : icon::paintPixel(workingIcon, grid.size, column + 1, row + 1, state_.previewColour);
+      patchWorkingIcon(grid.size, column, row, 单选框1->isChecked(), state_.previewColour);
   Q_ASSERT_X(patched, "paintCell", "the opening builds a working icon for every size shown");
   showCell(grid.size, column, row);
 }
@@ -114,8 +112,9 @@ void EditWindow::pickColourOf(icon::Cell cell) {
   const Grid grid = gridOf(state_.editSize);
   const int column = cell.column;
   const int row = cell.row;
-  // What the cell shows can be a colour over a set mask bit: the bit decides.
-  if (icon::isPixelTransparent(workingIconOf(grid.size), grid.size, column + 1, row + 1).value_or(false)) {
+  // What the cell shows can be a colour over a set mask bit: the working
+  // icon's alpha decides. A partly transparent cell gives its colour.
+  if (alphaOf(grid.size, column, row) == 0) {
     单选框1->setChecked(true);
     return;
   }

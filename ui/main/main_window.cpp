@@ -11,8 +11,8 @@ namespace ui {
 namespace {
 
 // The layout was drawn for this outer size; the client area keeps its margins.
-constexpr QSize outerSize(340, 271);
-constexpr QSize clientSize(334, 244);
+constexpr QSize outerSize(340, 289);
+constexpr QSize clientSize(334, 262);
 
 using toolkit::placed;
 
@@ -70,12 +70,14 @@ void MainWindow::buildLayout() {
   图标画板2 = canvas(分组框3, "图标画板2", {12, 60, 32, 32}, true);
   标签2 = label(分组框3, "标签2", {60, 69, 42, 18}, QStringLiteral("32×32"));
 
-  分组框1 = placed(new QGroupBox(QStringLiteral("图标格式"), this), "分组框1", {132, 132, 114, 84});
+  // Grown by one row for the fourth format.
+  分组框1 = placed(new QGroupBox(QStringLiteral("图标格式"), this), "分组框1", {132, 132, 114, 102});
   单选框1 = placed(new QRadioButton(QStringLiteral("单16×16"), 分组框1), "单选框1", {6, 21, 84, 18});
   单选框2 = placed(new QRadioButton(QStringLiteral("单32×32"), 分组框1), "单选框2", {6, 39, 84, 18});
   单选框3 = placed(new QRadioButton(QStringLiteral("16×16,32×32"), 分组框1), "单选框3", {6, 57, 102, 18});
+  单选框4 = placed(new QRadioButton(QStringLiteral("多尺寸(16~256)"), 分组框1), "单选框4", {6, 75, 102, 18});
   // Below the formats, in the room the window grew by.
-  保持比例 = placed(new QCheckBox(QStringLiteral("保持比例"), this), "保持比例", {138, 220, 108, 18});
+  保持比例 = placed(new QCheckBox(QStringLiteral("保持比例"), this), "保持比例", {138, 238, 108, 18});
 
   通用对话框1.request.filter = QStringLiteral("图像文件|*.bmp;*.jpg;*.gif;*.tif;*.pcx;*.ico;*.cur;*.png");
 
@@ -107,6 +109,7 @@ IconFormat MainWindow::currentFormat() const {
   if (单选框1->isChecked()) return IconFormat::single16;
   if (单选框2->isChecked()) return IconFormat::single32;
   if (单选框3->isChecked()) return IconFormat::both;
+  if (单选框4->isChecked()) return IconFormat::multiSize;
   return IconFormat::none;
 }
 

@@ -61,6 +61,7 @@ class MainWindow : public QWidget {
   QRadioButton* 单选框1;
   QRadioButton* 单选框2;
   QRadioButton* 单选框3;
+  QRadioButton* 单选框4;
   QCheckBox* 保持比例;
   toolkit::FileDialog 通用对话框1;
 

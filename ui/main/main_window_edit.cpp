@@ -2,6 +2,7 @@
 // window modally and commits what "确定" hands back into the output icon.
 
 #include "convert/conversion.h"
+#include "icon/multi_size.h"
 #include "icon/operations.h"
 #include "ui/edit/edit_window.h"
 #include "ui/icon_format.h"
@@ -23,7 +24,9 @@ void MainWindow::edit() {
   auto grid16 = holds16 ? icon::colourGridFromPixelBlock(state_.pixelBlock16, icon::Size::x16) : std::nullopt;
   auto grid32 = holds32 ? icon::colourGridFromPixelBlock(state_.pixelBlock32, icon::Size::x32) : std::nullopt;
   const auto layout = layoutOfFormat(format);
-  if (!layout || icon::layoutOf(state_.outputIcon) != layout || (holds16 && !grid16) || (holds32 && !grid32)) {
+  const bool madeForFormat = format == IconFormat::multiSize ? icon::isMultiSizeIcon(state_.outputIcon)
+                                                             : layout && icon::layoutOf(state_.outputIcon) == layout;
+  if (!madeForFormat || (holds16 && !grid16) || (holds32 && !grid32)) {
     warn(QStringLiteral("图标格式已改变，请重新转换！"));
     return;
   }
@@ -33,7 +36,9 @@ void MainWindow::edit() {
   EditWindow window(state_, format, dialogs_, this);
   const std::optional<EditedIcons> edited = window.run();
   if (!edited) return;
-  const auto committed = convert::commit(*layout, state_.outputIcon, edited->icon16, edited->icon32);
+  const auto committed = format == IconFormat::multiSize
+                             ? convert::commitMultiSize(state_.outputIcon, edited->icon16, edited->icon32)
+                             : convert::commit(*layout, state_.outputIcon, edited->icon16, edited->icon32);
   if (!committed) return;
   state_.outputIcon = *committed;
   if (holds16) 图标画板1->canvas().setBackgroundPicture(edited->icon16);

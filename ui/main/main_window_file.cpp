@@ -47,11 +47,12 @@ const toolkit::PictureBytes& MainWindow::otherPreview(const toolkit::CanvasWidge
 }
 
 void MainWindow::takePictureBytes(icon::Bytes bytes, toolkit::CanvasWidget* preview) {
-  takePicture(toolkit::decodePictureBytes(std::move(bytes), otherPreview(preview)), preview);
+  takePicture(toolkit::decodePictureBytes(std::move(bytes), otherPreview(preview), pictureDetail(currentFormat())),
+              preview);
 }
 
 void MainWindow::takePictureFile(const QString& path, toolkit::CanvasWidget* preview) {
-  auto picture = toolkit::readPictureFile(path, otherPreview(preview));
+  auto picture = toolkit::readPictureFile(path, otherPreview(preview), pictureDetail(currentFormat()));
   // A refused file names nothing: the icon still comes from the earlier picture.
   if (picture) lastPicture_ = path;
   takePicture(std::move(picture), preview);
@@ -92,6 +93,8 @@ void MainWindow::reset() {
   state_.pixelBlock32 = icon::Bytes();
   state_.mask16 = icon::Bytes();
   state_.mask32 = icon::Bytes();
+  state_.alpha16 = icon::Bytes();
+  state_.alpha32 = icon::Bytes();
   标签1->hide();
   标签2->hide();
 }

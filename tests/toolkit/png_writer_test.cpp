@@ -1,0 +1,32 @@
+// The PNG of the multi-size icon's 256 image.
+
+#include <gtest/gtest.h>
+
+#include "icon/little_endian.h"
+#include "toolkit/png_writer.h"
+#include "toolkit/readers/readers.h"
+
+namespace {
+
+TEST(EncodePng, KeepsEveryPixelAndItsAlphaExactly) {
+  icon::AlphaImage image{256, icon::Bytes(icon::alphaColourLength(256))};
+  // Every alpha from 0 to 255 across, colours that change in every pixel.
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      le::put32(image.bgra.data() + (y * 256 + x) * 4,
+                static_cast<std::uint32_t>(x) << 24 | static_cast<std::uint32_t>((x * 7 + y * 13) & 0xFFFFFF));
+  const auto png = toolkit::encodePng(image);
+  ASSERT_TRUE(png);
+  const auto back = readers::readPng(*png);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->width, 256);
+  ASSERT_EQ(back->height, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      ASSERT_EQ(back->pixel(x, y), le::get32(image.bgra.data() + (y * 256 + x) * 4)) << x << "," << y;
+
+  image.bgra.pop_back();
+  EXPECT_FALSE(toolkit::encodePng(image)) << "one byte short";
+}
+
+}  // namespace
