@@ -1,0 +1,55 @@
+#include "toolkit/readers/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+namespace readers {
+namespace {
+
+std::atomic<int> forcedThreads{0};
+
+}  // namespace
+
+int threadsFor(std::int64_t pixels) {
+  if (const int forced = forcedThreads.load(std::memory_order_relaxed); forced != 0) return forced;
+  if (pixels < leastPixelsForTwoThreads) return 1;
+  return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+}
+
+void forceThreads(int threads) { forcedThreads.store(std::clamp(threads, 0, 2), std::memory_order_relaxed); }
+
+std::optional<bool> runBoth(const Half& first, const Half& second) {
+  std::stop_source stop;
+  bool firstDone = false;
+  bool secondDone = false;
+  std::exception_ptr secondError;
+  {
+    std::jthread worker;
+    try {
+      worker = std::jthread([&] {
+        try {
+          secondDone = second(stop.get_token());
+        } catch (...) {
+          secondError = std::current_exception();
+        }
+        if (!secondDone) stop.request_stop();
+      });
+    } catch (const std::system_error&) {
+      return std::nullopt;
+    }
+    try {
+      firstDone = first(stop.get_token());
+    } catch (...) {
+      stop.request_stop();
+      throw;  // the worker is joined on the way out
+    }
+    if (!firstDone) stop.request_stop();
+  }
+  if (secondError) std::rethrow_exception(secondError);
+  return firstDone && secondDone;
+}
+
+}  // namespace readers
