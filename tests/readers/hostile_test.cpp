@@ -289,7 +289,8 @@ TEST(HostileFiles, HugeClaimsAreRefusedWithinTheirMemoryBound) {
 }
 
 // A 6000 x 4000 picture read for the toolkit takes the memory of its
-// reduction and of a strip, a band of tiles or a row, never of the picture.
+// reduction and of a strip, a band of tiles or a row (one for each of two
+// threads), never of the picture.
 TEST(LargePictures, AreReadInTheMemoryOfTheirReduction) {
   constexpr int width = 6000, height = 4000;
   constexpr std::size_t fullPicture = std::size_t{4} * width * height;
@@ -312,7 +313,7 @@ TEST(LargePictures, AreReadInTheMemoryOfTheirReduction) {
          return writeTiff(
              {.width = width, .height = height, .compression = COMPRESSION_ADOBE_DEFLATE, .tileSide = tileSide}, colour);
        },
-       reducedPicture + std::size_t{4} * width * tileSide + std::size_t{3} * tileSide * tileSide},
+       reducedPicture + 2 * (std::size_t{4} * width * tileSide + std::size_t{3} * tileSide * tileSide)},
       {"GIF", [&] { return writeGif(width, height, greyLevels(), grey); }, reducedPicture},
   };
   for (const Case& c : cases) {

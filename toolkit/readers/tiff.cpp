@@ -10,6 +10,10 @@
 // time. The RGBA interface would flip a picture only within each band, so the
 // rows are placed here by the orientation tag instead.
 //
+// Strips and tiles decode independently, so a large picture is read in two
+// halves, split between strips or rows of tiles: a worker thread reads the
+// lower half through a libtiff handle of its own into a band of the builder.
+//
 // The error and warning handlers are set per file, so reading never touches
 // libtiff's process-wide handlers. libtiff hands out alpha premultiplied,
 // whichever kind the file stores; the raster wants it straight.
@@ -30,6 +34,7 @@
 #include <tiffio.h>
 
 #include "icon/little_endian.h"
+#include "toolkit/readers/parallel.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
 
@@ -288,13 +293,16 @@ std::uint32_t toStraightArgb(std::uint32_t abgr) {
 // orientations as their untransposed twins).
 class Placement {
  public:
-  Placement(std::uint16_t orientation, RasterBuilder& builder) : builder_(builder) {
-    switch (orientation) {
-      case ORIENTATION_TOPRIGHT: case ORIENTATION_RIGHTTOP: mirrored_ = true; break;
-      case ORIENTATION_BOTRIGHT: case ORIENTATION_RIGHTBOT: mirrored_ = upsideDown_ = true; break;
-      case ORIENTATION_BOTLEFT: case ORIENTATION_LEFTBOT: upsideDown_ = true; break;
-      default: break;
-    }
+  Placement(std::uint16_t orientation, RasterBuilder& builder)
+      : builder_(builder), mirrored_(mirrored(orientation)), upsideDown_(upsideDown(orientation)) {}
+
+  static bool mirrored(std::uint16_t orientation) {
+    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_RIGHTTOP ||
+           orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_RIGHTBOT;
+  }
+  static bool upsideDown(std::uint16_t orientation) {
+    return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_RIGHTBOT ||
+           orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_LEFTBOT;
   }
 
   // Stored row y as libtiff converted it, straightened here in place.
@@ -308,35 +316,87 @@ class Placement {
 
  private:
   RasterBuilder& builder_;
-  bool mirrored_ = false;
-  bool upsideDown_ = false;
+  bool mirrored_;
+  bool upsideDown_;
 };
 
-bool readScanlines(TIFF* tiff, TIFFRGBAImage& image, Placement& placement) {
+// The stored rows [first, last) each half reads start a strip or a row of
+// tiles; they are read in runs of this many.
+std::uint32_t rowsPerPiece(TIFF* tiff, std::uint32_t height) {
+  return std::clamp<std::uint32_t>(
+      field<std::uint32_t>(tiff, TIFFIsTiled(tiff) ? TIFFTAG_TILELENGTH : TIFFTAG_ROWSPERSTRIP), 1, height);
+}
+
+struct Rows {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+};
+
+bool readScanlines(TIFF* tiff, TIFFRGBAImage& image, Placement& placement, Rows rows, const std::stop_token& stop) {
   const tmsize_t size = TIFFScanlineSize(tiff);
   if (size <= 0 || !image.isContig) return false;
   std::vector<unsigned char> samples(static_cast<std::size_t>(size));
   std::vector<std::uint32_t> row(image.width);
-  for (std::uint32_t y = 0; y < image.height; ++y) {
-    if (TIFFReadScanline(tiff, samples.data(), y, 0) < 0) return false;
+  for (std::uint32_t y = rows.first; y < rows.last; ++y) {
+    if (stop.stop_requested() || TIFFReadScanline(tiff, samples.data(), y, 0) < 0) return false;
     image.put.contig(&image, row.data(), 0, y, image.width, 1, 0, 0, samples.data());
     placement.put(y, row.data());
   }
   return true;
 }
 
-bool readBands(TIFF* tiff, TIFFRGBAImage& image, Placement& placement) {
-  const std::uint32_t band = std::clamp<std::uint32_t>(
-      field<std::uint32_t>(tiff, TIFFIsTiled(tiff) ? TIFFTAG_TILELENGTH : TIFFTAG_ROWSPERSTRIP), 1, image.height);
+bool readBands(TIFF* tiff, TIFFRGBAImage& image, Placement& placement, Rows rows, const std::stop_token& stop) {
+  const std::uint32_t band = rowsPerPiece(tiff, image.height);
   std::vector<std::uint32_t> window(static_cast<std::size_t>(image.width) * band);
-  for (std::uint32_t top = 0; top < image.height; top += band) {
-    const std::uint32_t rows = std::min(band, image.height - top);
+  for (std::uint32_t top = rows.first; top < rows.last; top += band) {
+    const std::uint32_t count = std::min(band, rows.last - top);
     image.row_offset = static_cast<int>(top);
-    if (!TIFFRGBAImageGet(&image, window.data(), image.width, rows)) return false;
-    for (std::uint32_t k = 0; k < rows; ++k)
+    if (stop.stop_requested() || !TIFFRGBAImageGet(&image, window.data(), image.width, count)) return false;
+    for (std::uint32_t k = 0; k < count; ++k)
       placement.put(top + k, window.data() + static_cast<std::size_t>(k) * image.width);
   }
   return true;
+}
+
+// Stored rows `rows` of the picture that `image` was begun on, into `out`.
+bool readRows(TIFF* tiff, TIFFRGBAImage& image, RasterBuilder& out, Rows rows, const std::stop_token& stop) {
+  Placement placement(image.orientation, out);
+  image.req_orientation = image.orientation;  // placed by hand, row by row
+  return readsInBands(tiff) ? readBands(tiff, image, placement, rows, stop)
+                            : readScanlines(tiff, image, placement, rows, stop);
+}
+
+// The same through a handle of its own, for a second thread.
+bool readRowsAlone(ByteView bytes, std::uint64_t largest, RasterBuilder& out, Rows rows, const std::stop_token& stop) {
+  MemoryFile file{bytes};
+  const auto tiff = open(file, largest);
+  if (!tiff) return false;
+  char message[1024] = {};
+  TIFFRGBAImage image{};
+  if (!TIFFRGBAImageBegin(&image, tiff.get(), /*stoponerr=*/1, message)) return false;
+  const RgbaImageEnd end{image};
+  return readRows(tiff.get(), image, out, rows, stop);
+}
+
+// Both halves, the lower one on a worker: nothing when the picture is a
+// single strip or row of tiles, or no worker could be started.
+std::optional<bool> readInHalves(ByteView bytes, std::uint64_t largest, TIFF* tiff, TIFFRGBAImage& image,
+                                 RasterBuilder& out) {
+  const std::uint32_t piece = rowsPerPiece(tiff, image.height);
+  const std::uint32_t pieces = (image.height + piece - 1) / piece;
+  if (pieces < 2) return std::nullopt;
+  const Rows upper{0, pieces / 2 * piece};
+  const Rows lower{upper.last, image.height};
+  // Where the lower stored rows land: at the top when the picture is stored
+  // upside down.
+  const bool upsideDown = Placement::upsideDown(image.orientation);
+  const int height = static_cast<int>(image.height);
+  const int split = static_cast<int>(upper.last);
+  RasterBuilder band = upsideDown ? out.band(0, height - split) : out.band(split, height);
+  const auto read = runBoth([&](std::stop_token stop) { return readRows(tiff, image, out, upper, stop); },
+                            [&](std::stop_token stop) { return readRowsAlone(bytes, largest, band, lower, stop); });
+  if (read && *read) out.merge(band);
+  return read;
 }
 
 }  // namespace
@@ -359,11 +419,11 @@ std::optional<Raster> readTiff(ByteView bytes, int minSide) {
                                        image.alpha != 0 ? PixelKind::Alpha : PixelKind::Opaque, minSide);
   if (!builder) return std::nullopt;
 
-  Placement placement(image.orientation, *builder);
-  image.req_orientation = image.orientation;  // placed by hand, row by row
-  const bool read =
-      readsInBands(tiff.get()) ? readBands(tiff.get(), image, placement) : readScanlines(tiff.get(), image, placement);
-  if (!read) return std::nullopt;
+  std::optional<bool> read;
+  if (threadsFor(std::int64_t{image.width} * image.height) == 2)
+    read = readInHalves(bytes, *largest, tiff.get(), image, *builder);
+  if (!read) read = readRows(tiff.get(), image, *builder, {0, image.height}, std::stop_token{});
+  if (!*read) return std::nullopt;
   return std::move(*builder).finish();
 }
 
