@@ -23,6 +23,7 @@
 
 #include "icon/little_endian.h"
 #include "toolkit/readers/dib.h"
+#include "toolkit/readers/parallel.h"
 #include "toolkit/readers/readers.h"
 
 namespace readers {
@@ -180,17 +181,26 @@ std::optional<Palette> readPalette(ByteView bytes, std::uint64_t offset, std::ui
   return pal;
 }
 
-bool decodePixels(const Header& header, const Palette& palette, bool bottomUp, ByteView pixels, bool keepAlpha,
-                  RasterBuilder& out) {
+namespace {
+
+// Stored rows [first, last), counted in file order.
+struct StoredRows {
+  int first = 0;
+  int last = 0;
+};
+
+bool decodeRows(const Header& header, const Palette& palette, bool bottomUp, ByteView pixels, bool keepAlpha,
+                RasterBuilder& out, StoredRows rows) {
   const int width = out.width();
   const int height = out.height();
   const std::uint64_t stride = rowStride(width, header.bitCount);
-  if (stride * static_cast<std::uint64_t>(height) > pixels.size()) return false;
+  if (stride * static_cast<std::uint64_t>(height) > pixels.size() || rows.first < 0 || rows.last > height)
+    return false;
   const bool keep32 = keepAlpha && header.compression == biRgb;
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   std::uint32_t* dst = row.data();
   // In file order, so the bytes are read front to back.
-  for (int stored = 0; stored < height; ++stored) {
+  for (int stored = rows.first; stored < rows.last; ++stored) {
     const std::uint8_t* src = pixels.data() + stride * static_cast<std::uint64_t>(stored);
     bool ok = true;
     switch (header.bitCount) {
@@ -222,6 +232,25 @@ bool decodePixels(const Header& header, const Palette& palette, bool bottomUp, B
     out.put(bottomUp ? height - 1 - stored : stored, dst, width);
   }
   return true;
+}
+
+}  // namespace
+
+bool decodePixels(const Header& header, const Palette& palette, bool bottomUp, ByteView pixels, bool keepAlpha,
+                  RasterBuilder& out) {
+  const StoredRows all{0, out.height()};
+  if (threadsFor(std::int64_t{out.width()} * out.height()) == 1)
+    return decodeRows(header, palette, bottomUp, pixels, keepAlpha, out, all);
+  // The rows stored second land at the top of a bottom-up picture.
+  const StoredRows first{0, out.height() / 2};
+  const StoredRows second{first.last, out.height()};
+  RasterBuilder band = bottomUp ? out.band(0, out.height() - first.last) : out.band(first.last, out.height());
+  const auto decoded = runBoth(
+      [&](std::stop_token) { return decodeRows(header, palette, bottomUp, pixels, keepAlpha, out, first); },
+      [&](std::stop_token) { return decodeRows(header, palette, bottomUp, pixels, keepAlpha, band, second); });
+  if (!decoded) return decodeRows(header, palette, bottomUp, pixels, keepAlpha, out, all);
+  if (*decoded) out.merge(band);
+  return *decoded;
 }
 
 }  // namespace dib
