@@ -12,7 +12,7 @@ namespace fuzz {
 // side), so large pictures take the reducing path they take in the program.
 inline constexpr int toolkitMinSide = 168;
 
-inline void requireSound(const std::optional<readers::Raster>& raster) {
+inline void requireSound(const readers::Decoded& raster) {
   if (!raster) return;
   if (!readers::acceptableSize(raster->width, raster->height)) std::abort();
   if (raster->argb.size() != static_cast<std::size_t>(raster->width) * static_cast<std::size_t>(raster->height))

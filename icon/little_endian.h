@@ -1,6 +1,7 @@
 #pragma once
-// Little-endian 16- and 32-bit reads and writes: the one place the program
-// knows the byte order of file fields. Usable in constant expressions.
+// Little-endian 16- and 32-bit reads and writes, and big-endian reads (PNG,
+// JPEG and TIFF fields): the one place the program knows the byte order of
+// file fields. Usable in constant expressions.
 //
 // The checked readers take a span and an offset and return std::nullopt when
 // the field does not lie wholly inside the span, so file readers can treat
@@ -54,3 +55,31 @@ constexpr std::optional<std::uint32_t> read32(std::span<const std::uint8_t> byte
 }
 
 }  // namespace le
+
+namespace be {
+
+constexpr std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+
+constexpr std::uint32_t get32(const std::uint8_t* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+         (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+}
+
+constexpr void put32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
+constexpr std::optional<std::uint16_t> read16(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  if (!le::fits(bytes, offset, 2)) return std::nullopt;
+  return get16(bytes.data() + offset);
+}
+
+constexpr std::optional<std::uint32_t> read32(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  if (!le::fits(bytes, offset, 4)) return std::nullopt;
+  return get32(bytes.data() + offset);
+}
+
+}  // namespace be

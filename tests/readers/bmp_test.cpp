@@ -17,7 +17,7 @@ namespace {
 using namespace reader_tests;
 
 Bytes load(const std::string& name) { return loadFixture("bmp/" + name); }
-std::optional<readers::Raster> read(const Bytes& b) { return readers::readBmp(readers::ByteView(b)); }
+readers::Decoded read(const Bytes& b) { return readers::readBmp(readers::ByteView(b)); }
 
 // The source pictures of the fixture script.
 const std::uint32_t kColours5x3[3][5] = {
@@ -120,7 +120,7 @@ TEST(ReadBmp, ThirtyTwoBitsIsOpaqueWhateverTheAlphaBytes) {
   for (const char* f : {"rgb32-5x3.bmp", "argb32-5x3-v5.bmp"}) {
     SCOPED_TRACE(f);
     const auto r = read(load(f));
-    ASSERT_TRUE(r) << "have nullopt, want a picture";
+    ASSERT_TRUE(r) << "have a refusal, want a picture";
     EXPECT_EQ(r->kind, readers::PixelKind::Opaque);
     EXPECT_EQ(r->pixel(3, 1), rgb(128, 64, 32)) << "have " << hex(r->pixel(3, 1));
   }
@@ -128,7 +128,7 @@ TEST(ReadBmp, ThirtyTwoBitsIsOpaqueWhateverTheAlphaBytes) {
 
 TEST(ReadBmp, SixteenBitFiveSixFive) {
   const auto r = read(load("rgb565-5x3.bmp"));
-  ASSERT_TRUE(r) << "have nullopt, want a 5x3 picture";
+  ASSERT_TRUE(r) << "have a refusal, want a 5x3 picture";
   ASSERT_EQ(r->width, 5);
   ASSERT_EQ(r->height, 3);
   // Exact where 5 and 6 bits hold the value exactly.
@@ -176,7 +176,7 @@ TEST(ReadBmp, BitfieldsAfterAFortyByteHeader) {
   // Pixel data may not start inside the masks.
   Bytes overlap = withBitfields(rgb32, 0x00FF0000, 0x0000FF00, 0x000000FF);
   put32(overlap, kOffBits, get32(overlap, kOffBits) - 12);
-  EXPECT_FALSE(read(overlap)) << "pixels over the masks: have " << describe(read(overlap)) << ", want nullopt";
+  EXPECT_FALSE(read(overlap)) << "pixels over the masks: have " << describe(read(overlap)) << ", want a refusal";
   // 52 bytes: the same masks as part of the header.
   Bytes v2 = withBitfields(rgb32, 0x00FF0000, 0x0000FF00, 0x000000FF);
   put32(v2, kHeaderSize, 52);
@@ -304,7 +304,7 @@ TEST(ReadBmp, HostileVariantsAreRefused) {
     ASSERT_FALSE(b.empty()) << "fixture " << c.base << " missing";
     c.edit(b);
     const auto r = read(b);
-    EXPECT_FALSE(r) << c.name << ": have " << describe(r) << ", want nullopt";
+    EXPECT_FALSE(r) << c.name << ": have " << describe(r) << ", want a refusal";
   }
 }
 
@@ -315,7 +315,7 @@ TEST(ReadBmp, EveryTruncatedPrefixIsRefused) {
   for (const auto& f : files) {
     SCOPED_TRACE(f);
     const Bytes b = load(f);
-    ASSERT_TRUE(read(b)) << "the whole file: have nullopt, want a picture";
+    ASSERT_TRUE(read(b)) << "the whole file: have a refusal, want a picture";
     expectEveryPrefixRefused(b, f, read);
   }
 }

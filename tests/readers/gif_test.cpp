@@ -15,7 +15,7 @@ namespace {
 using namespace reader_tests;
 
 Bytes load(const std::string& name) { return loadFixture("gif/" + name); }
-std::optional<readers::Raster> read(const Bytes& b) { return readers::readGif(readers::ByteView(b)); }
+readers::Decoded read(const Bytes& b) { return readers::readGif(readers::ByteView(b)); }
 
 const std::uint32_t kColours5x3[3][5] = {
     {rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255), rgb(255, 255, 0), rgb(0, 255, 255)},

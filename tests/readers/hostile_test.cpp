@@ -282,7 +282,7 @@ TEST(HostileFiles, HugeClaimsAreRefusedWithinTheirMemoryBound) {
     bool decoded = false;
     const auto usage =
         allocation_meter::measure([&] { decoded = readers::readPicture(bytes, claim.minSide).has_value(); });
-    EXPECT_EQ(decoded, claim.valid) << claim.name << (decoded ? ": have a picture" : ": have nullopt");
+    EXPECT_EQ(decoded, claim.valid) << claim.name << (decoded ? ": have a picture" : ": have a refusal");
     EXPECT_LE(usage.peak, claim.mostBytes) << claim.name << ": held " << usage.peak << " bytes at once";
     EXPECT_EQ(usage.kept, 0) << claim.name << ": memory not given back";
   }
@@ -319,7 +319,7 @@ TEST(LargePictures, AreReadInTheMemoryOfTheirReduction) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes bytes = c.make();
-    std::optional<readers::Raster> raster;
+    readers::Decoded raster = readers::refuse("not read");
     const auto usage = allocation_meter::measure([&] { raster = readers::readPicture(bytes, toolkitMinSide); });
     ASSERT_TRUE(raster.has_value());
     const readers::ReducedSize reduced = readers::reducedSize(width, height, toolkitMinSide);

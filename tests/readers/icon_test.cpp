@@ -16,7 +16,7 @@ namespace {
 
 using namespace reader_tests;
 
-std::optional<readers::Raster> read(const Bytes& b) { return readers::readIcon(readers::ByteView(b)); }
+readers::Decoded read(const Bytes& b) { return readers::readIcon(readers::ByteView(b)); }
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kLime = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
 const Traits kMaskedIcon = {.kind = PixelKind::Masked, .isIcon = true};
@@ -90,25 +90,26 @@ Expected masked(std::uint32_t (*picture)(int, int)) {
 
 // --- ImageMagick icons -----------------------------------------------------
 
-TEST(ReadIcon, SixteenThenThirtyTwoWithColourCountZeroTakesTheLast) {
-  const auto r = read(loadFixture("ico/argb-16-32.ico"));
-  ASSERT_TRUE(hasShape(r, 32, 32, kAlphaIcon));
-  EXPECT_EQ(r->pixel(0, 0), kBlue) << "have " << hex(r->pixel(0, 0));
-  EXPECT_EQ(r->pixel(3, 3), kBlue) << "have " << hex(r->pixel(3, 3));
-  EXPECT_EQ(r->pixel(4, 0), kLime) << "have " << hex(r->pixel(4, 0));
-  EXPECT_EQ(r->pixel(30, 31), kLime) << "have " << hex(r->pixel(30, 31));
-  EXPECT_EQ(r->pixel(31, 31) >> 24, 0u) << "alpha of (31, 31): have " << hex(r->pixel(31, 31)) << ", want 0x00";
+TEST(ReadIcon, TakesTheLargestImageInEitherOrder) {
+  for (const char* file : {"ico/argb-16-32.ico", "ico/argb-32-16.ico"}) {
+    SCOPED_TRACE(file);
+    const auto r = read(loadFixture(file));
+    ASSERT_TRUE(hasShape(r, 32, 32, kAlphaIcon));
+    EXPECT_EQ(r->pixel(0, 0), kBlue) << "have " << hex(r->pixel(0, 0));
+    EXPECT_EQ(r->pixel(3, 3), kBlue) << "have " << hex(r->pixel(3, 3));
+    EXPECT_EQ(r->pixel(4, 0), kLime) << "have " << hex(r->pixel(4, 0));
+    EXPECT_EQ(r->pixel(30, 31), kLime) << "have " << hex(r->pixel(30, 31));
+    EXPECT_EQ(r->pixel(31, 31) >> 24, 0u) << "alpha of (31, 31): have " << hex(r->pixel(31, 31)) << ", want 0x00";
+  }
+  const auto sixteen = readers::readIconImage(readers::ByteView(loadFixture("ico/argb-32-16.ico")),
+                                              readers::readIconDirectory(loadFixture("ico/argb-32-16.ico"))->at(1));
+  ASSERT_TRUE(hasShape(sixteen, 16, 16, kAlphaIcon));
+  EXPECT_EQ(sixteen->pixel(7, 7), kBlue) << "have " << hex(sixteen->pixel(7, 7));
+  EXPECT_EQ(sixteen->pixel(8, 0), kRed) << "have " << hex(sixteen->pixel(8, 0));
+  EXPECT_EQ(sixteen->pixel(15, 15) >> 24, 0u) << "alpha of (15, 15): have " << hex(sixteen->pixel(15, 15));
 }
 
-TEST(ReadIcon, ThirtyTwoThenSixteenWithColourCountZeroTakesTheLast) {
-  const auto r = read(loadFixture("ico/argb-32-16.ico"));
-  ASSERT_TRUE(hasShape(r, 16, 16, kAlphaIcon));
-  EXPECT_EQ(r->pixel(7, 7), kBlue) << "have " << hex(r->pixel(7, 7));
-  EXPECT_EQ(r->pixel(8, 0), kRed) << "have " << hex(r->pixel(8, 0));
-  EXPECT_EQ(r->pixel(15, 15) >> 24, 0u) << "alpha of (15, 15): have " << hex(r->pixel(15, 15)) << ", want 0x00";
-}
-
-TEST(ReadIcon, ThirtyTwoWideSixteenColourEntryFirstIsTaken) {
+TEST(ReadIcon, FourBitImagesTakeTheLargest) {
   // 4-bit DIBs with an all-clear AND mask: every pixel opaque.
   const auto r = read(loadFixture("ico/pal4-32-16.ico"));
   EXPECT_TRUE(samePicture(r, 32, 32, [](int x, int y) { return x < 4 && y < 4 ? kBlue : kLime; },
@@ -117,7 +118,7 @@ TEST(ReadIcon, ThirtyTwoWideSixteenColourEntryFirstIsTaken) {
 
 TEST(ReadIcon, PngImageGoesToReadPng) {
   const auto r = read(loadFixture("ico/png-16-256.ico"));
-  ASSERT_TRUE(r) << "have nullopt, want the 256x256 PNG image";
+  ASSERT_TRUE(r) << "have a refusal, want the 256x256 PNG image";
   EXPECT_EQ(r->width, 256);
   EXPECT_EQ(r->height, 256);
   EXPECT_TRUE(r->isIcon);
@@ -189,37 +190,82 @@ TEST(ReadIcon, LargerInfoHeader) {
   EXPECT_TRUE(samePicture(read(makeIcon(1, {{16, 0, dib}})), 16, 16, masked(g16), kMaskedIcon));
 }
 
-TEST(ReadIcon, ImageChoice) {
-  const Bytes a = dibFromBmp(loadFixture("bmp/pal4-5x3.bmp"), nothing);    // 5x3
-  const Bytes b = dibFromBmp(loadFixture("bmp/pal1-16x16.bmp"), nothing);  // 16x16
+// A 32-bit DIB of side x side in one colour, every pixel opaque.
+Bytes solidDib(int side, std::uint32_t colour) {
+  Bytes dib(40, 0);
+  put32(dib, 0, 40);
+  put32(dib, 4, static_cast<std::uint32_t>(side));
+  put32(dib, 8, static_cast<std::uint32_t>(2 * side));
+  put16(dib, 12, 1);
+  put16(dib, 14, 32);
+  for (int i = 0; i < side * side; ++i) {
+    dib.insert(dib.end(), 4, 0);
+    put32(dib, dib.size() - 4, colour);
+  }
+  dib.insert(dib.end(), static_cast<std::size_t>((side + 31) / 32 * 4 * side), 0);  // the AND mask
+  return dib;
+}
+
+std::uint32_t colourOfSide(int side) { return 0xFF000000u | static_cast<std::uint32_t>(side); }
+
+TEST(ReadIcon, TheImageForEachDrawnSize) {
+  const std::vector<int> ascending = {16, 32, 48, 256};
+  const std::vector<int> descending = {256, 48, 32, 16};
+  struct Want {
+    int drawn;
+    int side;
+  };
+  const Want wants[] = {{16, 16}, {24, 32}, {32, 32}, {33, 48}, {48, 48}, {64, 256}, {256, 256}, {300, 256}, {0, 256}};
+  for (const auto& sides : {ascending, descending}) {
+    std::vector<Image> images;
+    for (const int side : sides)
+      images.push_back({static_cast<std::uint8_t>(side & 0xFF), 0, solidDib(side, colourOfSide(side))});
+    const Bytes ico = makeIcon(1, images);
+    const auto directory = readers::readIconDirectory(readers::ByteView(ico));
+    ASSERT_TRUE(directory) << directory.reason();
+    for (const Want& want : wants) {
+      SCOPED_TRACE("order " + std::to_string(sides.front()) + " first, drawn at " + std::to_string(want.drawn));
+      const auto r = readers::readIconImage(readers::ByteView(ico),
+                                            directory->at(readers::bestIconImage(*directory, want.drawn)));
+      ASSERT_TRUE(hasShape(r, want.side, want.side, kAlphaIcon));
+      EXPECT_EQ(r->pixel(0, 0), colourOfSide(want.side)) << "have " << hex(r->pixel(0, 0));
+    }
+    EXPECT_EQ(read(ico)->width, 256) << "the largest, whatever the order";
+  }
+}
+
+TEST(ReadIcon, AmongEqualSizesMoreColoursThenTheFirst) {
+  const Bytes a = dibFromBmp(loadFixture("bmp/pal4-5x3.bmp"), nothing);    // 5x3, 4 bits
+  const Bytes b = dibFromBmp(loadFixture("bmp/pal1-16x16.bmp"), nothing);  // 16x16, 1 bit
   const Bytes c = dibFromBmp(loadFixture("bmp/pal1-5x3.bmp"), nothing);    // 5x3 too, black and white
+  const Bytes d = dibFromBmp(loadFixture("bmp/pal8-16x16.bmp"), nothing);  // 16x16, 8 bits
   struct Case {
     const char* name;
     std::vector<Image> images;
+    int drawn;
     int width;
+    unsigned bitCount;
   };
   const Case cases[] = {
-      {"32/16 first", {{32, 16, a}, {16, 0, b}}, 5},
-      {"32/16 last", {{16, 0, b}, {32, 16, a}}, 5},
-      {"32/255 first", {{32, 255, a}, {16, 0, b}}, 5},
-      {"32/15 is not enough: last", {{32, 15, a}, {16, 0, b}}, 16},
-      {"32/0 is not enough: last", {{32, 0, a}, {16, 0, b}}, 16},
-      {"16/16 is not 32 wide: last", {{16, 16, a}, {16, 0, b}}, 16},
-      {"0 (256) is not 32 wide: last", {{0, 16, a}, {16, 0, b}}, 16},
-      {"only one", {{48, 0, b}}, 16},
-      {"the directory size bytes are not trusted", {{32, 16, b}, {5, 0, a}}, 16},
+      {"more colours first", {{16, 0, d}, {16, 0, b}}, 16, 16, 8},
+      {"more colours last", {{16, 0, b}, {16, 0, d}}, 16, 16, 8},
+      {"more colours in the middle", {{5, 0, c}, {5, 0, a}, {5, 0, c}}, 5, 5, 4},
+      {"the directory size bytes are not trusted", {{5, 16, b}, {16, 0, a}}, 5, 5, 4},
+      {"only one, drawn larger", {{48, 0, b}}, 32, 16, 1},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    const auto r = read(makeIcon(1, k.images));
-    ASSERT_TRUE(r) << "have nullopt, want a picture";
-    EXPECT_EQ(r->width, k.width) << "have a " << describe(r);
+    const Bytes ico = makeIcon(1, k.images);
+    const auto directory = readers::readIconDirectory(readers::ByteView(ico));
+    ASSERT_TRUE(directory) << directory.reason();
+    const readers::IconImage& chosen = directory->at(readers::bestIconImage(*directory, k.drawn));
+    EXPECT_EQ(chosen.width, k.width);
+    EXPECT_EQ(chosen.bitCount, k.bitCount);
   }
-  // Two qualifying entries: the first wins (the colours of a, not the black and white of c).
-  const auto r = read(makeIcon(1, {{16, 0, b}, {32, 16, a}, {32, 16, c}}));
-  ASSERT_TRUE(r) << "have nullopt, want a 5x3 picture";
-  EXPECT_EQ(r->width, 5);
-  EXPECT_TRUE(samePicture(r, 5, 3, c5x3, kMaskedIcon));
+  // Equal in size and colours: the first, told apart by their masks.
+  const Bytes masked5x3 = dibFromBmp(loadFixture("bmp/pal4-5x3.bmp"), pattern);
+  EXPECT_TRUE(samePicture(read(makeIcon(1, {{5, 0, a}, {5, 0, masked5x3}})), 5, 3, c5x3, kMaskedIcon));
+  EXPECT_TRUE(samePicture(read(makeIcon(1, {{5, 0, masked5x3}, {5, 0, a}})), 5, 3, masked(c5x3), kMaskedIcon));
 }
 
 // --- The directory size field ----------------------------------------------
@@ -238,7 +284,7 @@ TEST(ReadIcon, SizeFieldLargerThanTheImageIsFine) {
 TEST(ReadIcon, SizeFieldSmallerThanTheImageIsRefusedEvenWhenTheBytesAreThere) {
   Bytes ico = makeIcon(1, {{16, 0, dibFromBmp(loadFixture("bmp/pal8-16x16.bmp"), pattern)}});
   put32(ico, kEntrySize, get32(ico, kEntrySize) - 1);  // the AND mask's last byte is outside the entry
-  EXPECT_FALSE(read(ico)) << "have " << describe(read(ico)) << ", want nullopt";
+  EXPECT_FALSE(read(ico)) << "have " << describe(read(ico)) << ", want a refusal";
 }
 
 // --- Hostile variants ------------------------------------------------------
@@ -343,13 +389,13 @@ const HostileCase kHostile[] = {
 };
 
 TEST(ReadIcon, HostileVariantsAreRefused) {
-  ASSERT_TRUE(read(basePal8())) << "base icon: have nullopt, want a picture";
-  ASSERT_TRUE(read(basePal4())) << "base icon: have nullopt, want a picture";
+  ASSERT_TRUE(read(basePal8())) << "base icon: have a refusal, want a picture";
+  ASSERT_TRUE(read(basePal4())) << "base icon: have a refusal, want a picture";
   for (const auto& c : kHostile) {
     SCOPED_TRACE(c.name);
     const Bytes b = c.make();
     const auto r = read(b);
-    EXPECT_FALSE(r) << c.name << ": have " << describe(r) << ", want nullopt";
+    EXPECT_FALSE(r) << c.name << ": have " << describe(r) << ", want a refusal";
   }
 }
 
@@ -365,7 +411,7 @@ TEST(ReadIcon, EveryTruncatedPrefixIsRefused) {
     SCOPED_TRACE(name);
     ASSERT_FALSE(b.empty()) << "fixture missing";
     const auto whole = read(b);
-    EXPECT_TRUE(whole) << "the whole file: have nullopt, want a picture";
+    EXPECT_TRUE(whole) << "the whole file: have a refusal, want a picture";
     expectEveryPrefixRefused(b, name, read);
   }
 }

@@ -16,7 +16,7 @@ namespace {
 using namespace reader_tests;
 
 Bytes load(const std::string& name) { return loadFixture("jpeg/" + name); }
-std::optional<readers::Raster> read(const Bytes& b, int minSide = 0) {
+readers::Decoded read(const Bytes& b, int minSide = 0) {
   return readers::readJpeg(readers::ByteView(b), minSide);
 }
 

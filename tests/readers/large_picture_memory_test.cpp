@@ -66,9 +66,9 @@ TEST(LargePicture, ReducedWhileDecodingWithinASmallMultipleOfTheReducedPicture) 
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const test_pictures::Bytes file = c.write(largePicture());
-    std::optional<readers::Raster> raster;
+    readers::Decoded raster = readers::refuse("not read");
     const auto usage = allocation_meter::measure([&] { raster = readers::readPicture(file, minSide); });
-    ASSERT_TRUE(raster) << c.name << ": have nullopt, want a picture";
+    ASSERT_TRUE(raster) << c.name << ": have a refusal, want a picture";
     EXPECT_EQ(raster->width, reduced.width);
     EXPECT_EQ(raster->height, reduced.height);
     EXPECT_LE(usage.peak, bound) << c.name << ": held " << usage.peak << " bytes at once; the full-size raster is "

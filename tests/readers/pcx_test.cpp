@@ -16,7 +16,7 @@ namespace {
 using namespace reader_tests;
 
 Bytes load(const std::string& name) { return loadFixture("pcx/" + name); }
-std::optional<readers::Raster> read(const Bytes& b) { return readers::readPcx(readers::ByteView(b)); }
+readers::Decoded read(const Bytes& b) { return readers::readPcx(readers::ByteView(b)); }
 
 constexpr std::uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
 
@@ -98,7 +98,7 @@ TEST(ReadPcx, OddWidthsWithOddBytesPerLine) {
 TEST(ReadPcx, TwentyFourBitIsRefused) {
   const Bytes rgb24 = load("rgb24-5x3.pcx");
   ASSERT_FALSE(rgb24.empty()) << "fixture missing";
-  EXPECT_FALSE(read(rgb24)) << "3 planes: have " << describe(read(rgb24)) << ", want nullopt";
+  EXPECT_FALSE(read(rgb24)) << "3 planes: have " << describe(read(rgb24)) << ", want a refusal";
 }
 
 // --- Built files -----------------------------------------------------------
@@ -274,13 +274,13 @@ const HostileCase kHostile[] = {
 };
 
 TEST(ReadPcx, HostileVariantsAreRefused) {
-  ASSERT_TRUE(read(base8())) << "base file: have nullopt, want a picture";
-  ASSERT_TRUE(read(base1())) << "base file: have nullopt, want a picture";
+  ASSERT_TRUE(read(base8())) << "base file: have a refusal, want a picture";
+  ASSERT_TRUE(read(base1())) << "base file: have a refusal, want a picture";
   for (const auto& c : kHostile) {
     SCOPED_TRACE(c.name);
     const Bytes b = c.make();
     const auto r = read(b);
-    EXPECT_FALSE(r) << c.name << ": have " << describe(r) << ", want nullopt";
+    EXPECT_FALSE(r) << c.name << ": have " << describe(r) << ", want a refusal";
   }
 }
 
@@ -290,7 +290,7 @@ TEST(ReadPcx, EveryTruncatedPrefixIsRefused) {
       {"built 8-bit", base8()},                   {"built 1-bit", base1()}};
   for (const auto& [name, b] : files) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(read(b)) << "the whole file: have nullopt, want a picture";
+    ASSERT_TRUE(read(b)) << "the whole file: have a refusal, want a picture";
     expectEveryPrefixRefused(b, name, read);
   }
 }
@@ -305,14 +305,14 @@ TEST(ReadPcx, OneBitFileCutInItsUnusedPaletteIsStillWhole) {
   const std::size_t streamEnd = b.size() - 769;
   ASSERT_EQ(b[streamEnd], 0x0C) << "expected ImageMagick's trailing palette";
   const auto whole = read(b);
-  ASSERT_TRUE(whole) << "the whole file: have nullopt, want a picture";
+  ASSERT_TRUE(whole) << "the whole file: have a refusal, want a picture";
   for (std::size_t n = 0; n < b.size(); ++n) {
     const auto r = readers::readPcx(readers::ByteView(b.data(), n));
     if (n < streamEnd) {
       EXPECT_FALSE(r) << "prefix of " << n << " of " << b.size() << " bytes: have " << describe(r)
-                      << ", want nullopt";
+                      << ", want a refusal";
     } else {
-      ASSERT_TRUE(r) << "prefix of " << n << " bytes (all the scanlines): have nullopt, want the picture";
+      ASSERT_TRUE(r) << "prefix of " << n << " bytes (all the scanlines): have a refusal, want the picture";
       EXPECT_EQ(r->argb, whole->argb) << "prefix of " << n << " bytes";
     }
   }

@@ -19,7 +19,7 @@ namespace {
 using namespace reader_tests;
 
 Bytes load(const std::string& name) { return loadFixture("png/" + name); }
-std::optional<readers::Raster> read(const Bytes& b) { return readers::readPng(readers::ByteView(b)); }
+readers::Decoded read(const Bytes& b) { return readers::readPng(readers::ByteView(b)); }
 
 std::uint32_t withAlpha(std::uint32_t colour, unsigned alpha) { return (colour & 0xFFFFFF) | alpha << 24; }
 

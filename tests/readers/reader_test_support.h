@@ -72,8 +72,8 @@ inline readers::Raster reductionOf(const readers::Raster& whole, int minSide) {
   return std::move(builder).finish();
 }
 
-inline std::string describe(const std::optional<readers::Raster>& r) {
-  if (!r) return "nullopt";
+inline std::string describe(const readers::Decoded& r) {
+  if (!r) return "refused (" + r.reason() + ")";
   return std::to_string(r->width) + "x" + std::to_string(r->height) + " " + kindName(r->kind) +
          (r->isIcon ? " icon" : " picture");
 }
@@ -134,11 +134,11 @@ struct Traits {
   Tolerance tolerance = 0;
 };
 
-inline testing::AssertionResult hasShape(const std::optional<readers::Raster>& r, int width, int height,
+inline testing::AssertionResult hasShape(const readers::Decoded& r, int width, int height,
                                          const Traits& want = {}) {
   const std::string wanted = std::to_string(width) + "x" + std::to_string(height) + " " + kindName(want.kind) +
                              (want.isIcon ? " icon" : " picture");
-  if (!r) return testing::AssertionFailure() << "have nullopt, want a " << wanted;
+  if (!r) return testing::AssertionFailure() << "have " << describe(r) << ", want a " << wanted;
   if (r->width != width || r->height != height || r->kind != want.kind || r->isIcon != want.isIcon)
     return testing::AssertionFailure() << "have a " << describe(r) << ", want a " << wanted;
   if (r->argb.size() != static_cast<std::size_t>(width) * height)
@@ -155,14 +155,14 @@ void expectEveryPrefixRefused(const Bytes& whole, const std::string& name, Read 
     return;
   }
   for (std::size_t size = 0; size < whole.size(); ++size) {
-    const std::optional<readers::Raster> r = read(prefix(whole, size));
+    const readers::Decoded r = read(prefix(whole, size));
     EXPECT_FALSE(r) << name << " cut to " << size << " of " << whole.size() << " bytes: have " << describe(r)
-                    << ", want nullopt";
+                    << ", want a refusal";
   }
 }
 
 // Size, kind, icon flag, and every pixel want gives within the tolerance.
-inline testing::AssertionResult samePicture(const std::optional<readers::Raster>& r, int width, int height,
+inline testing::AssertionResult samePicture(const readers::Decoded& r, int width, int height,
                                             const Expected& want, const Traits& traits = {}) {
   if (auto shape = hasShape(r, width, height, traits); !shape) return shape;
   for (int y = 0; y < height; ++y)

@@ -73,7 +73,7 @@ TEST(Sniff, RecognisesFormatsByTheirFirstBytes) {
 }
 
 TEST(ReadPicture, HandsEachFormatToItsReader) {
-  using Reader = std::optional<readers::Raster> (*)(readers::ByteView);
+  using Reader = readers::Decoded (*)(readers::ByteView);
   struct Case {
     const char* file;
     Reader reader;

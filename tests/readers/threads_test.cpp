@@ -19,7 +19,7 @@ namespace {
 
 using namespace reader_tests;
 
-std::optional<readers::Raster> readOn(int threads, const Bytes& file, int minSide) {
+readers::Decoded readOn(int threads, const Bytes& file, int minSide) {
   readers::forceThreads(threads);
   auto raster = readers::readPicture(file, minSide);
   readers::forceThreads(0);
@@ -29,9 +29,11 @@ std::optional<readers::Raster> readOn(int threads, const Bytes& file, int minSid
 testing::AssertionResult sameOnOneAndTwoThreads(const Bytes& file, int minSide) {
   const auto one = readOn(1, file, minSide);
   const auto two = readOn(2, file, minSide);
+  // A refusal's reason may differ: the half that fails first stops the other.
   if (!one || !two) {
     if (!one && !two) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "one thread: " << describe(one) << ", two: " << describe(two);
+    return testing::AssertionFailure() << "one thread: " << describe(one) << " " << one.reason()
+                                       << ", two: " << describe(two) << " " << two.reason();
   }
   if (describe(one) != describe(two))
     return testing::AssertionFailure() << "one thread: " << describe(one) << ", two: " << describe(two);

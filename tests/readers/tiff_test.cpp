@@ -15,8 +15,8 @@ namespace {
 using namespace reader_tests;
 
 Bytes load(const std::string& name) { return loadFixture("tiff/" + name); }
-std::optional<readers::Raster> read(const Bytes& b) { return readers::readTiff(readers::ByteView(b)); }
-std::optional<readers::Raster> readReduced(const Bytes& b, int minSide) {
+readers::Decoded read(const Bytes& b) { return readers::readTiff(readers::ByteView(b)); }
+readers::Decoded readReduced(const Bytes& b, int minSide) {
   return readers::readTiff(readers::ByteView(b), minSide);
 }
 
@@ -160,15 +160,23 @@ std::uint8_t detailed(int x, int y, int c) { return static_cast<std::uint8_t>(37
 std::uint8_t blocks(int x, int y, int c) { return static_cast<std::uint8_t>(40 + 50 * c + 25 * (x / 16) + 35 * (y / 16)); }
 std::uint8_t bilevel(int x, int y, int) { return (3 * x + 5 * y) % 7 < 3 ? 255 : 0; }
 
-// The picture as the reader should place it: by the orientation tag,
-// mirrored or upside down as libtiff's RGBA reading does.
+// The picture as the reader should place it: upright by the orientation tag.
+// Upright (x, y) shows stored (sx, sy).
 Expected placed(const TiffLayout& layout, const Samples& sample) {
   const int o = layout.orientation;
-  const bool mirrored = o == 2 || o == 3 || o == 6 || o == 7;
-  const bool upsideDown = o == 3 || o == 4 || o == 7 || o == 8;
+  const int w = layout.width, h = layout.height;
   return [=](int x, int y) -> std::optional<std::uint32_t> {
-    const int sx = mirrored ? layout.width - 1 - x : x;
-    const int sy = upsideDown ? layout.height - 1 - y : y;
+    int sx = x, sy = y;
+    switch (o) {
+      case 2: sx = w - 1 - x; break;
+      case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+      case 4: sy = h - 1 - y; break;
+      case 5: sx = y; sy = x; break;
+      case 6: sx = y; sy = h - 1 - x; break;
+      case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+      case 8: sx = w - 1 - y; sy = x; break;
+      default: break;
+    }
     if (layout.samples == 1) {
       const unsigned v = sample(sx, sy, 0);
       const unsigned level = layout.bits == 1 ? (v >= 128 ? 255 : 0) : v;
@@ -222,8 +230,13 @@ TEST(TiffReader, ReadsWhatLibtiffWritesAsLibtiffReadsIt) {
     SCOPED_TRACE(std::string(picture.name) + ", orientation " + std::to_string(picture.layout.orientation));
     const Bytes bytes = writeTiff(picture.layout, picture.sample);
     const auto raster = read(bytes);
-    EXPECT_TRUE(samePicture(raster, picture.layout.width, picture.layout.height,
-                            placed(picture.layout, picture.sample), {.tolerance = picture.tolerance}));
+    const bool turned = picture.layout.orientation >= ORIENTATION_LEFTTOP;
+    const int width = turned ? picture.layout.height : picture.layout.width;
+    const int height = turned ? picture.layout.width : picture.layout.height;
+    EXPECT_TRUE(samePicture(raster, width, height, placed(picture.layout, picture.sample),
+                            {.tolerance = picture.tolerance}));
+    // libtiff's own RGBA reading never turns a picture a quarter round.
+    if (turned) continue;
     const auto whole = libtiffPicture(bytes);
     ASSERT_TRUE(whole.has_value());
     if (raster) {
@@ -240,9 +253,12 @@ TEST(TiffReader, ReducesWhileReadingToTheReductionOfTheWholePicture) {
   const TiffLayout layouts[] = {
       {.width = 1301, .height = 997, .compression = COMPRESSION_LZW, .orientation = ORIENTATION_BOTRIGHT},
       {.width = 1301, .height = 997, .tileSide = 64, .orientation = ORIENTATION_BOTLEFT},
+      {.width = 1301, .height = 997, .compression = COMPRESSION_LZW, .orientation = ORIENTATION_RIGHTTOP},
+      {.width = 1301, .height = 997, .tileSide = 64, .orientation = ORIENTATION_LEFTBOT},
   };
   for (const TiffLayout& layout : layouts) {
-    SCOPED_TRACE(layout.tileSide != 0 ? "tiled" : "striped");
+    SCOPED_TRACE(std::string(layout.tileSide != 0 ? "tiled" : "striped") + ", orientation " +
+                 std::to_string(layout.orientation));
     const Bytes bytes = writeTiff(layout, detailed);
     const auto whole = read(bytes);
     ASSERT_TRUE(whole.has_value());

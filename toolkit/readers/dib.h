@@ -4,15 +4,14 @@
 // colour table and rows of pixels padded to 4 bytes.
 //
 // Every function takes the bytes it may look at as a span and checks offsets
-// against it; nothing here reads outside the span it is given. The functions
-// are defined in bmp.cpp (the list of reader sources is fixed per format).
+// against it; nothing here reads outside the span it is given.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
-#include "toolkit/readers/raster.h"
+#include "toolkit/readers/common.h"
 #include "toolkit/readers/reduce.h"
 
 namespace readers::dib {
@@ -54,7 +53,7 @@ struct Header {
 // other than 1, unknown bit counts, compression other than BI_RGB (or
 // BI_BITFIELDS at 16/32 bits with contiguous, disjoint masks of at most 8
 // bits each) and, for 1 to 8 bits, colours-used above 2^bits.
-std::optional<Header> parseHeader(ByteView dib);
+Result<Header> parseHeader(ByteView dib);
 
 // Bytes in one row of `width` pixels, padded to 4 bytes. Fine for any width
 // that passed acceptableSize.
@@ -68,23 +67,18 @@ inline std::uint32_t paletteEntries(const Header& h) {
   return h.colorsUsed != 0 ? h.colorsUsed : (1u << h.bitCount);
 }
 
-struct Palette {
-  std::array<std::uint32_t, 256> argb{};  // entries past `count` stay 0
-  std::uint32_t count = 0;                // at most 256
-};
-
 // Reads `count` (at most 256) entries of `entrySize` bytes (B, G, R[, 0]) at
-// `offset` in `bytes`, as opaque colours. nullopt when they do not all fit.
-std::optional<Palette> readPalette(ByteView bytes, std::uint64_t offset, std::uint32_t count,
-                                   std::size_t entrySize);
+// `offset` in `bytes`, as opaque colours. Refused when they do not all fit.
+Result<Palette> readPalette(ByteView bytes, std::uint64_t offset, std::uint32_t count, std::size_t entrySize);
 
 // Decodes out.height() rows of out.width() pixels from `pixels` and puts
-// them into `out`, a large picture in two halves on two threads. Rows are stored bottom-up when `bottomUp`. A 32-bit BI_RGB
+// them into `out`, a large picture in two halves on two threads. Rows are
+// stored bottom-up when `bottomUp`. A 32-bit BI_RGB
 // pixel keeps its fourth byte as alpha when `keepAlpha`; every other pixel
-// comes out with alpha 0xFF. Returns false when `pixels` holds fewer than
+// comes out with alpha 0xFF. Refused when `pixels` holds fewer than
 // rowStride(width) x height bytes or a palette index is not below
 // palette.count.
-bool decodePixels(const Header& header, const Palette& palette, bool bottomUp, ByteView pixels, bool keepAlpha,
-                  RasterBuilder& out);
+Status decodePixels(const Header& header, const Palette& palette, bool bottomUp, ByteView pixels, bool keepAlpha,
+                    RasterBuilder& out);
 
 }  // namespace readers::dib

@@ -17,59 +17,45 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <span>
 #include <vector>
 
 #include <gif_lib.h>
 
+#include "toolkit/readers/common.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
 
 namespace readers {
 namespace {
 
-struct MemoryInput {
-  ByteView bytes;
-  std::size_t position = 0;
-};
-
 int readInput(GifFileType* gif, GifByteType* buffer, int wanted) {
-  auto* input = static_cast<MemoryInput*>(gif->UserData);
-  const std::size_t count =
-      std::min(static_cast<std::size_t>(std::max(wanted, 0)), input->bytes.size() - input->position);
-  std::copy_n(input->bytes.data() + input->position, count, buffer);
-  input->position += count;
-  return static_cast<int>(count);
+  return static_cast<int>(
+      static_cast<MemoryInput*>(gif->UserData)->read(buffer, static_cast<std::uint64_t>(std::max(wanted, 0))));
 }
 
-struct GifCloser {
-  void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
-};
-using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+using GifHandle = Owned<GifFileType, [](GifFileType* gif) { DGifCloseFile(gif, nullptr); }>;
 
 constexpr std::uint32_t opaqueBlack = 0xFF000000;
 
 // Leaves giflib at the first image descriptor, skipping extensions.
-bool seekFirstImage(GifFileType* gif) {
+Status seekFirstImage(GifFileType* gif) {
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return false;
-    if (record == IMAGE_DESC_RECORD_TYPE) return DGifGetImageDesc(gif) == GIF_OK;
-    if (record != EXTENSION_RECORD_TYPE) return false;
+    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return refuse("truncated before the first image");
+    if (record == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif) != GIF_OK) return refuse("unreadable image descriptor");
+      return succeeded();
+    }
+    if (record != EXTENSION_RECORD_TYPE) return refuse("no image");
     int code = 0;
     GifByteType* block = nullptr;
-    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return refuse("unreadable extension");
     while (block != nullptr) {
-      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return refuse("unreadable extension");
     }
   }
 }
-
-struct Palette {
-  std::array<std::uint32_t, 256> argb{};
-  int count = 0;
-};
 
 std::uint32_t toArgb(const GifColorType& c) {
   return opaqueBlack | std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
@@ -77,8 +63,8 @@ std::uint32_t toArgb(const GifColorType& c) {
 
 Palette toPalette(const ColorMapObject& map) {
   Palette palette;
-  palette.count = std::clamp(map.ColorCount, 0, 256);
-  for (int i = 0; i < palette.count; ++i) palette.argb[i] = toArgb(map.Colors[i]);
+  palette.count = static_cast<std::uint32_t>(std::clamp(map.ColorCount, 0, 256));
+  for (std::uint32_t i = 0; i < palette.count; ++i) palette.argb[i] = toArgb(map.Colors[i]);
   return palette;
 }
 
@@ -97,23 +83,24 @@ constexpr std::array<Pass, 4> interlacedRows{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
 
 }  // namespace
 
-std::optional<Raster> readGif(ByteView bytes, int minSide) {
+Decoded readGif(ByteView bytes, int minSide) {
   MemoryInput input{bytes};
   int openError = 0;
   const GifHandle gif{DGifOpen(&input, readInput, &openError)};
-  if (!gif || !acceptableSize(gif->SWidth, gif->SHeight)) return std::nullopt;
-  if (!seekFirstImage(gif.get())) return std::nullopt;
+  if (!gif) return refuse("not a GIF file");
+  if (!acceptableSize(gif->SWidth, gif->SHeight)) return refuse("picture size out of range");
+  if (const Status found = seekFirstImage(gif.get()); !found) return found.refusal();
 
   const GifImageDesc& frame = gif->Image;
-  if (!acceptableSize(frame.Width, frame.Height)) return std::nullopt;
+  if (!acceptableSize(frame.Width, frame.Height)) return refuse("frame size out of range");
   const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
-  if (map == nullptr) return std::nullopt;
+  if (map == nullptr) return refuse("no colour table");
   const Palette palette = toPalette(*map);
 
   const int screenWidth = gif->SWidth;
   const int screenHeight = gif->SHeight;
   auto screen = RasterBuilder::create(screenWidth, screenHeight, PixelKind::Opaque, minSide);
-  if (!screen) return std::nullopt;
+  if (!screen) return refuse("picture size out of range");
 
   // The part of the frame that lands on the screen, and the background
   // around it: above, below, left and right.
@@ -136,15 +123,16 @@ std::optional<Raster> readGif(ByteView bytes, int minSide) {
   const std::span<const Pass> passes = frame.Interlace ? std::span<const Pass>(interlacedRows) : sequentialRows;
   for (const Pass pass : passes) {
     for (int y = pass.firstRow; y < frame.Height; y += pass.step) {
-      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return std::nullopt;
-      if (std::ranges::any_of(line, [&](GifPixelType index) { return index >= palette.count; })) return std::nullopt;
+      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return refuse("truncated pixel data");
+      if (std::ranges::any_of(line, [&](GifPixelType index) { return index >= palette.count; }))
+        return refuse("palette index out of range");
       if (y >= visibleHeight || visibleWidth == 0) continue;
       std::transform(line.begin(), line.begin() + visibleWidth, row.begin(),
                      [&](GifPixelType index) { return palette.argb[index]; });
       screen->put(frame.Top + y, row.data(), visibleWidth, frame.Left);
     }
   }
-  if (input.position == bytes.size()) return std::nullopt;
+  if (input.position == bytes.size()) return refuse("truncated after the first image");
   return std::move(*screen).finish();
 }
 

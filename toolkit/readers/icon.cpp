@@ -1,21 +1,17 @@
 // ICO (type 1) and CUR (type 2) reader.
 //
-// File: a 6-byte header (reserved 0, type, count > 0), then `count` 16-byte
-// directory entries (width byte, height byte, colour-count byte, reserved,
-// planes/hotspot x, bit count/hotspot y, size, offset), then the images.
-//
-// Choice: the first entry whose width byte is 32 and colour-count byte at
-// least 16, else the last entry. (A width byte of 0 means 256; it only matters
-// here in that 0 never equals 32.) The directory's other sizes are not used:
-// the image's own header is trusted for its size.
-//
-// Bounds: every entry, chosen or not, must have a non-zero size and lie wholly
+// File: see icon_file.h. Every entry must have a non-zero size and lie wholly
 // inside the file after the directory (offset + size computed in 64 bits, so
 // a 32-bit wrap is "past the end"); a file that fails this is truncated or
-// damaged and is refused. The chosen image is then read only from its entry's
-// bytes [offset, offset + size): a size field larger than the image needs is
-// fine (the surplus is ignored), a size field smaller than the DIB header says
-// the image needs is refused as truncated.
+// damaged and is refused. An image is read only from its entry's bytes
+// [offset, offset + size): a size field larger than the image needs is fine
+// (the surplus is ignored), a size field smaller than the DIB header says the
+// image needs is refused as truncated.
+//
+// Sizes: the directory's width and height bytes are not used; the image's own
+// header (PNG's IHDR, the DIB's info header) is trusted for its size. An
+// entry whose header cannot be read is left out of the choice; a file with no
+// readable image is refused.
 //
 // Image data: PNG (starts 89 50 4E 47) goes to readPng as is, with minSide.
 // Otherwise a DIB, always read at full size:
@@ -31,34 +27,83 @@
 // (transparent, colour dropped), a clear bit the XOR colour with alpha 0xFF
 // (kind Masked). isIcon is true for icons and cursors, PNG ones included.
 
-#include "icon/little_endian.h"
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "toolkit/readers/common.h"
 #include "toolkit/readers/dib.h"
+#include "toolkit/readers/icon_file.h"
 #include "toolkit/readers/readers.h"
 
 namespace readers {
-namespace {
+namespace icon_file {
 
-constexpr std::size_t iconHeaderSize = 6;
-constexpr std::size_t entrySize = 16;
-
-struct Entry {
-  std::uint8_t widthByte = 0;
-  std::uint8_t colourCount = 0;
-  std::uint32_t size = 0;
-  std::uint32_t offset = 0;
-};
-
-bool isPng(ByteView image) {
-  return image.size() >= 4 && image[0] == 0x89 && image[1] == 0x50 && image[2] == 0x4E && image[3] == 0x47;
+Result<Directory> readHeader(ByteView bytes) {
+  ByteCursor in(bytes);
+  Directory d;
+  const std::uint16_t reserved = in.u16();
+  d.type = in.u16();
+  d.count = in.u16();
+  if (!in.ok()) return refuse("truncated icon header");
+  if (reserved != 0 || (d.type != iconType && d.type != cursorType)) return refuse("not an icon file");
+  if (d.count == 0) return refuse("icon without images");
+  d.end = headerSize + std::uint64_t{d.count} * entrySize;
+  return d;
 }
 
-std::optional<Raster> readDibIcon(ByteView image) {
+Result<Entry> readEntry(ByteView bytes, const Directory& directory, std::size_t i) {
+  ByteCursor in(bytes);
+  Entry e;
+  e.size = in.seek(headerSize + i * entrySize + 8).u32();
+  e.offset = in.u32();
+  if (!in.ok()) return refuse("truncated icon directory");
+  if (e.size == 0) return refuse("empty icon image");
+  if (e.offset < directory.end) return refuse("icon image inside the directory");
+  return e;
+}
+
+}  // namespace icon_file
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> pngStart{0x89, 0x50, 0x4E, 0x47};
+
+bool isPng(ByteView image) { return image.size() >= 4 && std::equal(pngStart.begin(), pngStart.end(), image.begin()); }
+
+// Width, height and bit count from the image's own header.
+std::optional<IconImage> describe(ByteView image) {
+  IconImage d;
+  if (isPng(image)) {
+    ByteCursor in(image, ByteOrder::Big);
+    const std::uint32_t width = in.skip(16).u32();  // IHDR, after the signature, length and type
+    const std::uint32_t height = in.u32();
+    if (!in.ok() || !acceptableSize(width, height)) return std::nullopt;
+    d.width = static_cast<int>(width);
+    d.height = static_cast<int>(height);
+    d.bitCount = 32;
+    d.isPng = true;
+    return d;
+  }
   const auto header = dib::parseHeader(image);
-  if (!header || header->size < dib::infoHeaderSize || header->compression != dib::biRgb) return std::nullopt;
-  if (header->height <= 0 || header->height % 2 != 0) return std::nullopt;
+  if (!header || header->height <= 0 || header->height % 2 != 0 ||
+      !acceptableSize(header->width, header->height / 2))
+    return std::nullopt;
+  d.width = static_cast<int>(header->width);
+  d.height = static_cast<int>(header->height / 2);
+  d.bitCount = header->bitCount;
+  return d;
+}
+
+Decoded readDibIcon(ByteView image) {
+  const auto header = dib::parseHeader(image);
+  if (!header) return header.refusal();
+  if (header->size < dib::infoHeaderSize) return refuse("core header in an icon");
+  if (header->compression != dib::biRgb) return refuse("compressed icon image");
+  if (header->height <= 0 || header->height % 2 != 0) return refuse("icon image height not doubled");
   const std::int64_t width = header->width;
   const std::int64_t height = header->height / 2;
-  if (!acceptableSize(width, height)) return std::nullopt;
+  if (!acceptableSize(width, height)) return refuse("picture size out of range");
 
   // For more than 8 bits a colour table of colours-used entries may still be
   // present (it is only a hint); it is skipped.
@@ -67,21 +112,21 @@ std::optional<Raster> readDibIcon(ByteView image) {
   const std::uint64_t xorSize = dib::rowStride(width, header->bitCount) * static_cast<std::uint64_t>(height);
   const std::uint64_t andStride = dib::rowStride(width, 1);
   const std::uint64_t andSize = andStride * static_cast<std::uint64_t>(height);
-  if (xorOffset > image.size() || xorSize > image.size() - xorOffset ||
-      andSize > image.size() - xorOffset - xorSize)
-    return std::nullopt;
+  if (xorOffset > image.size() || !dataCanFill(image.size() - xorOffset, 1, xorSize + andSize))
+    return refuse("truncated pixel data");
 
   const auto palette =
       dib::readPalette(image, header->tableOffset, header->bitCount <= 8 ? entries : 0, header->entrySize);
-  if (!palette) return std::nullopt;
+  if (!palette) return palette.refusal();
 
   auto builder = RasterBuilder::create(static_cast<int>(width), static_cast<int>(height), PixelKind::Alpha, 0);
+  if (!builder) return refuse("picture size out of range");
   const bool is32 = header->bitCount == 32;
-  if (!builder ||
-      !dib::decodePixels(*header, *palette, /*bottomUp=*/true,
-                         image.subspan(static_cast<std::size_t>(xorOffset), static_cast<std::size_t>(xorSize)),
-                         /*keepAlpha=*/is32, *builder))
-    return std::nullopt;
+  const Status decoded =
+      dib::decodePixels(*header, *palette, /*bottomUp=*/true,
+                        image.subspan(static_cast<std::size_t>(xorOffset), static_cast<std::size_t>(xorSize)),
+                        /*keepAlpha=*/is32, *builder);
+  if (!decoded) return decoded.refusal();
   Raster r = std::move(*builder).finish();
   r.isIcon = true;
 
@@ -98,49 +143,68 @@ std::optional<Raster> readDibIcon(ByteView image) {
   for (int y = 0; y < r.height; ++y) {
     const std::uint8_t* src = mask + andStride * static_cast<std::uint64_t>(r.height - 1 - y);
     std::uint32_t* dst = r.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width);
-    for (int x = 0; x < r.width; ++x) {
-      const bool transparent = (src[x >> 3] >> (7 - (x & 7))) & 1u;
-      dst[x] = transparent ? 0u : (dst[x] | 0xFF000000u);
-    }
+    for (int x = 0; x < r.width; ++x) dst[x] = packedIndex<1>(src, static_cast<std::size_t>(x)) != 0 ? 0u : (dst[x] | 0xFF000000u);
   }
   r.kind = PixelKind::Masked;
   return r;
 }
 
+int longerSide(const IconImage& image) { return std::max(image.width, image.height); }
+
 }  // namespace
 
-std::optional<Raster> readIcon(ByteView bytes, int minSide) {
-  if (bytes.size() < iconHeaderSize) return std::nullopt;
-  const std::uint16_t reserved = le::get16(bytes.data());
-  const std::uint16_t type = le::get16(bytes.data() + 2);
-  const std::uint16_t count = le::get16(bytes.data() + 4);
-  if (reserved != 0 || (type != 1 && type != 2) || count == 0) return std::nullopt;
-  const std::uint64_t directoryEnd = iconHeaderSize + std::uint64_t{count} * entrySize;
-  if (directoryEnd > bytes.size()) return std::nullopt;
-
-  std::optional<Entry> chosen;
-  Entry last;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* p = bytes.data() + iconHeaderSize + i * entrySize;
-    Entry e;
-    e.widthByte = p[0];
-    e.colourCount = p[2];
-    e.size = le::get32(p + 8);
-    e.offset = le::get32(p + 12);
-    if (e.size == 0 || e.offset < directoryEnd || std::uint64_t{e.offset} + e.size > bytes.size())
-      return std::nullopt;
-    if (!chosen && e.widthByte == 32 && e.colourCount >= 16) chosen = e;
-    last = e;
+Result<std::vector<IconImage>> readIconDirectory(ByteView bytes) {
+  const auto directory = icon_file::readHeader(bytes);
+  if (!directory) return directory.refusal();
+  if (directory->end > bytes.size()) return refuse("truncated icon directory");
+  std::vector<IconImage> images;
+  for (std::size_t i = 0; i < directory->count; ++i) {
+    const auto entry = icon_file::readEntry(bytes, *directory, i);
+    if (!entry) return entry.refusal();
+    if (std::uint64_t{entry->offset} + entry->size > bytes.size()) return refuse("icon image past the end of the file");
+    auto image = describe(bytes.subspan(entry->offset, entry->size));
+    if (!image) continue;
+    image->offset = entry->offset;
+    image->size = entry->size;
+    images.push_back(*image);
   }
-  const Entry& entry = chosen ? *chosen : last;
-  const ByteView image = bytes.subspan(entry.offset, entry.size);
+  if (images.empty()) return refuse("no readable icon image");
+  return images;
+}
 
-  if (isPng(image)) {
-    auto r = readPng(image, minSide);
-    if (r) r->isIcon = true;
-    return r;
-  }
-  return readDibIcon(image);
+Decoded readIconImage(ByteView bytes, const IconImage& image, int minSide) {
+  if (image.offset > bytes.size() || image.size > bytes.size() - image.offset)
+    return refuse("icon image past the end of the file");
+  const ByteView data = bytes.subspan(image.offset, image.size);
+  auto r = image.isPng ? readPng(data, minSide) : readDibIcon(data);
+  if (r) r->isIcon = true;
+  return r;
+}
+
+std::size_t bestIconImage(const std::vector<IconImage>& images, int side) {
+  // Larger than `side` beats smaller; among larger ones the smallest, among
+  // smaller ones the largest; then more colours; then the first.
+  const auto better = [side](const IconImage& a, const IconImage& b) {
+    const int sa = longerSide(a);
+    const int sb = longerSide(b);
+    if (sa != sb) {
+      const bool aFits = side > 0 && sa >= side;
+      const bool bFits = side > 0 && sb >= side;
+      if (aFits != bFits) return aFits;
+      return aFits ? sa < sb : sa > sb;
+    }
+    return a.bitCount > b.bitCount;
+  };
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < images.size(); ++i)
+    if (better(images[i], images[best])) best = i;
+  return best;
+}
+
+Decoded readIcon(ByteView bytes, int minSide) {
+  const auto images = readIconDirectory(bytes);
+  if (!images) return images.refusal();
+  return readIconImage(bytes, (*images)[bestIconImage(*images, 0)], minSide);
 }
 
 }  // namespace readers

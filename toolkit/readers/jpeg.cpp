@@ -7,19 +7,26 @@
 // decompressor on every path.
 //
 // Accepted: 8-bit greyscale, YCbCr and RGB, baseline, progressive or
-// arithmetic-coded. Refused: CMYK and YCCK, other precisions, files that end
+// arithmetic-coded. The picture comes out upright by the EXIF orientation of
+// its APP1 segment. Refused: CMYK and YCCK, other precisions, files that end
 // before their last scan (libjpeg would pad them with grey and only warn),
 // more than maxScans scans, pictures too large at the decoded scale.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <csetjmp>
+#include <optional>
+#include <vector>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "toolkit/readers/common.h"
+#include "toolkit/readers/orientation.h"
 #include "toolkit/readers/readers.h"
+#include "toolkit/readers/reduce.h"
 
 #if !defined(JCS_ALPHA_EXTENSIONS)
 #error "the JPEG reader decodes straight to BGRA, which needs libjpeg-turbo"
@@ -55,6 +62,9 @@ long decoderMemoryFor(ByteView bytes) {
 // a few hundred bytes could otherwise ask for 65535 x 65535 and take minutes.
 // At this size such a file takes a few seconds.
 constexpr std::int64_t maxSourcePixels = 4 * maxPixels;
+
+// APP1, where cameras write EXIF (at most 64 KiB, kept by libjpeg).
+constexpr int exifMarker = JPEG_APP0 + 1;
 
 // The most scanlines asked for in one call; libjpeg hands out at most its
 // rec_outbuf_height (usually 1 or 2, at most 4) anyway.
@@ -116,13 +126,34 @@ bool scanDataEndedEarly(jpeg_decompress_struct& cinfo) {
   return cinfo.output_height - cinfo.output_scanline > 3 * mcuRow;
 }
 
+// The orientation of the first APP1 segment that holds EXIF.
+Orientation orientationOf(const jpeg_decompress_struct& cinfo) {
+  constexpr std::array<std::uint8_t, 6> exifStart{'E', 'x', 'i', 'f', 0, 0};
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+    const ByteView data(m->data, m->data_length);
+    if (m->marker == exifMarker && data.size() >= exifStart.size() &&
+        std::equal(exifStart.begin(), exifStart.end(), data.begin()))
+      return exifOrientation(data.subspan(exifStart.size()));
+  }
+  return Orientation::TopLeft;
+}
+
+// What decode() fills in. It lives in the caller, outside the setjmp, since
+// a longjmp skips destructors.
 struct Job {
   jpeg_decompress_struct& cinfo;
   Session& session;
   ByteView bytes;
   int minSide;
-  Raster& raster;
+  std::optional<RasterBuilder>& builder;
+  std::vector<std::uint32_t>& rows;  // up to maxRowsPerCall rows as libjpeg writes them
+  const char* refused = nullptr;
 };
+
+bool refuse(Job& job, const char* reason) {
+  job.refused = reason;
+  return false;
+}
 
 bool decode(Job& job) {
   jpeg_decompress_struct& cinfo = job.cinfo;
@@ -130,38 +161,40 @@ bool decode(Job& job) {
   cinfo.progress = &job.session.progress;
   cinfo.mem->max_memory_to_use = decoderMemoryFor(job.bytes);
   jpeg_mem_src(&cinfo, job.bytes.data(), job.bytes.size());
-  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  jpeg_save_markers(&cinfo, exifMarker, 0xFFFF);
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return refuse(job, "no image in the file");
 
-  if (cinfo.data_precision != 8) return false;
-  if (std::int64_t{cinfo.image_width} * cinfo.image_height > maxSourcePixels) return false;
+  if (cinfo.data_precision != 8) return refuse(job, "precision other than 8 bits");
+  if (std::int64_t{cinfo.image_width} * cinfo.image_height > maxSourcePixels)
+    return refuse(job, "picture size out of range");
   if (cinfo.jpeg_color_space != JCS_GRAYSCALE && cinfo.jpeg_color_space != JCS_YCbCr &&
       cinfo.jpeg_color_space != JCS_RGB)
-    return false;
+    return refuse(job, "unsupported colour space");
   cinfo.out_color_space = JCS_EXT_BGRA;
   chooseScale(cinfo, job.minSide);
-  if (!acceptableSize(cinfo.output_width, cinfo.output_height)) return false;
-
-  Raster& raster = job.raster;
-  raster.width = static_cast<int>(cinfo.output_width);
-  raster.height = static_cast<int>(cinfo.output_height);
+  // Scaled by the DCT already: the builder keeps what it is given. Its
+  // full-size raster grows as rows arrive, so a short file claiming a large
+  // picture runs out of data, and is refused, long before all of it exists
+  // (unless it is turned a quarter round: then rows fill columns).
+  const Orientation orientation = orientationOf(cinfo);
+  const auto upright = OrientedRows::uprightSize(orientation, static_cast<int>(cinfo.output_width),
+                                                 static_cast<int>(cinfo.output_height));
+  job.builder = RasterBuilder::create(upright.width, upright.height, PixelKind::Opaque, 0);
+  if (!job.builder) return refuse(job, "picture size out of range");
+  OrientedRows placed(orientation, *job.builder);
 
   jpeg_start_decompress(&cinfo);
-  // The raster grows as rows arrive: a short file claiming a large picture
-  // runs out of data, and is refused, long before the picture is allocated.
-  const std::size_t pixels = static_cast<std::size_t>(raster.width) * raster.height;
+  const JDIMENSION width = cinfo.output_width;
+  job.rows.resize(std::size_t{width} * std::min(maxRowsPerCall, cinfo.output_height));
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW rows[maxRowsPerCall];
-    const JDIMENSION count = std::min(maxRowsPerCall, cinfo.output_height - cinfo.output_scanline);
-    const std::size_t filled = std::size_t{cinfo.output_scanline + count} * cinfo.output_width;
-    if (filled > raster.argb.capacity())
-      raster.argb.reserve(std::min(pixels, std::max(filled, 2 * raster.argb.capacity())));
-    raster.argb.resize(filled);
-    for (JDIMENSION i = 0; i < count; ++i) {
-      const std::size_t y = cinfo.output_scanline + i;
-      rows[i] = reinterpret_cast<JSAMPROW>(raster.argb.data() + y * cinfo.output_width);
-    }
-    jpeg_read_scanlines(&cinfo, rows, count);
-    if (scanDataEndedEarly(cinfo)) return false;
+    const JDIMENSION first = cinfo.output_scanline;
+    const JDIMENSION count = std::min(maxRowsPerCall, cinfo.output_height - first);
+    for (JDIMENSION i = 0; i < count; ++i) rows[i] = reinterpret_cast<JSAMPROW>(job.rows.data() + i * width);
+    const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows, count);
+    for (JDIMENSION i = 0; i < read; ++i)
+      placed.put(static_cast<int>(first + i), job.rows.data() + i * width, static_cast<int>(width));
+    if (scanDataEndedEarly(cinfo)) return refuse(job, "scan data ended early");
   }
   // Reads up to the end-of-image marker, so a file cut after its pixel data
   // still counts as truncated.
@@ -170,18 +203,13 @@ bool decode(Job& job) {
 }
 
 bool decodeGuarded(Job& job) {
-  if (setjmp(job.session.jump)) return false;
+  if (setjmp(job.session.jump)) return refuse(job, "undecodable or truncated data");
   return decode(job);
 }
 
-struct DecompressorCleanup {
-  jpeg_decompress_struct& cinfo;
-  ~DecompressorCleanup() { jpeg_destroy_decompress(&cinfo); }
-};
-
 }  // namespace
 
-std::optional<Raster> readJpeg(ByteView bytes, int minSide) {
+Decoded readJpeg(ByteView bytes, int minSide) {
   Session session;
   jpeg_decompress_struct cinfo{};
   cinfo.err = jpeg_std_error(&session.errors);
@@ -190,12 +218,13 @@ std::optional<Raster> readJpeg(ByteView bytes, int minSide) {
   session.errors.output_message = discardMessage;
   session.progress.progress_monitor = limitScans;
   cinfo.client_data = &session;
-  DecompressorCleanup cleanup{cinfo};
+  const Owned<jpeg_decompress_struct, jpeg_destroy_decompress> release{&cinfo};
 
-  Raster raster;
-  Job job{cinfo, session, bytes, minSide, raster};
-  if (!decodeGuarded(job)) return std::nullopt;
-  return raster;
+  std::optional<RasterBuilder> builder;
+  std::vector<std::uint32_t> rows;
+  Job job{cinfo, session, bytes, minSide, builder, rows};
+  if (!decodeGuarded(job)) return refuse(job.refused);
+  return std::move(*builder).finish();
 }
 
 }  // namespace readers

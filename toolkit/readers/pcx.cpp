@@ -30,11 +30,10 @@
 // refused before anything is allocated.
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
-#include "icon/little_endian.h"
+#include "toolkit/readers/common.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
 
@@ -81,54 +80,61 @@ class RleStream {
   std::uint8_t runValue_ = 0;
 };
 
-// Most bytes `n` input bytes can decode to: 63 per two-byte run.
-constexpr std::uint64_t maxDecoded(std::uint64_t n) { return n / 2 * 63 + n % 2; }
+// A two-byte run decodes to at most 63 bytes.
+constexpr std::uint64_t mostDecodedPerByte = 32;
 
 }  // namespace
 
-std::optional<Raster> readPcx(ByteView bytes, int minSide) {
-  if (bytes.size() < headerSize) return std::nullopt;
-  const std::uint8_t* h = bytes.data();
-  if (h[0] != 0x0A || h[2] != 1) return std::nullopt;
-  const unsigned bitsPerPixel = h[3];
-  const unsigned planes = h[65];
-  if (planes != 1 || (bitsPerPixel != 8 && bitsPerPixel != 1)) return std::nullopt;
+Decoded readPcx(ByteView bytes, int minSide) {
+  ByteCursor in(bytes);
+  const std::uint8_t manufacturer = in.u8();
+  in.skip(1);  // version
+  const std::uint8_t encoding = in.u8();
+  const unsigned bitsPerPixel = in.u8();
+  const std::int64_t xMin = in.u16();
+  const std::int64_t yMin = in.u16();
+  const std::int64_t xMax = in.u16();
+  const std::int64_t yMax = in.u16();
+  const unsigned planes = in.skip(65 - 12).u8();
+  const std::uint64_t bytesPerLine = in.u16();
+  if (!in.ok() || bytes.size() < headerSize) return refuse("truncated PCX header");
+  if (manufacturer != 0x0A || encoding != 1) return refuse("not a PCX file");
+  if (planes != 1 || (bitsPerPixel != 8 && bitsPerPixel != 1)) return refuse("unsupported PCX layout");
 
-  const std::int64_t width = std::int64_t{le::get16(h + 8)} - le::get16(h + 4) + 1;
-  const std::int64_t height = std::int64_t{le::get16(h + 10)} - le::get16(h + 6) + 1;
-  if (!acceptableSize(width, height)) return std::nullopt;
+  const std::int64_t width = xMax - xMin + 1;
+  const std::int64_t height = yMax - yMin + 1;
+  if (!acceptableSize(width, height)) return refuse("picture size out of range");
 
-  const std::uint64_t bytesPerLine = le::get16(h + 66);
   const std::uint64_t needed = (static_cast<std::uint64_t>(width) * bitsPerPixel + 7) / 8;
-  if (bytesPerLine == 0 || bytesPerLine < needed) return std::nullopt;
+  if (bytesPerLine == 0 || bytesPerLine < needed) return refuse("bytes per line too small for the width");
 
   std::size_t dataEnd = bytes.size();
-  std::array<std::uint32_t, 256> palette{};
+  Palette palette;
   if (bitsPerPixel == 8) {
-    if (bytes.size() < headerSize + vgaPaletteSize) return std::nullopt;
+    if (bytes.size() < headerSize + vgaPaletteSize) return refuse("missing 256-colour palette");
     dataEnd = bytes.size() - vgaPaletteSize;
-    if (bytes[dataEnd] != vgaPaletteMarker) return std::nullopt;
+    if (bytes[dataEnd] != vgaPaletteMarker) return refuse("missing 256-colour palette");
     const std::uint8_t* p = bytes.data() + dataEnd + 1;
-    for (std::size_t i = 0; i < 256; ++i, p += 3)
-      palette[i] = 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    palette.count = 256;
+    for (std::size_t i = 0; i < 256; ++i, p += 3) palette.argb[i] = opaqueRgb(p[0], p[1], p[2]);
   }
   const ByteView data = bytes.subspan(headerSize, dataEnd - headerSize);
-  if (maxDecoded(data.size()) < bytesPerLine * static_cast<std::uint64_t>(height)) return std::nullopt;
+  if (!dataCanFill(data.size(), mostDecodedPerByte, bytesPerLine * static_cast<std::uint64_t>(height)))
+    return refuse("too little data for the picture");
 
   auto builder = RasterBuilder::create(static_cast<int>(width), static_cast<int>(height), PixelKind::Opaque, minSide);
-  if (!builder) return std::nullopt;
+  if (!builder) return refuse("picture size out of range");
   std::vector<std::uint8_t> line(static_cast<std::size_t>(bytesPerLine));
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   RleStream stream(data);
   for (int y = 0; y < builder->height(); ++y) {
-    if (!stream.fill(line.data(), line.size())) return std::nullopt;
+    if (!stream.fill(line.data(), line.size())) return refuse("truncated pixel data");
     const std::uint8_t* src = line.data();
     std::uint32_t* dst = row.data();
     if (bitsPerPixel == 8) {
-      for (std::size_t x = 0; x < row.size(); ++x) dst[x] = palette[src[x]];
+      for (std::size_t x = 0; x < row.size(); ++x) dst[x] = palette.argb[src[x]];
     } else {
-      for (std::size_t x = 0; x < row.size(); ++x)
-        dst[x] = ((src[x >> 3] >> (7 - (x & 7))) & 1u) ? 0xFFFFFFFFu : 0xFF000000u;
+      for (std::size_t x = 0; x < row.size(); ++x) dst[x] = packedIndex<1>(src, x) != 0 ? 0xFFFFFFFFu : 0xFF000000u;
     }
     builder->put(y, dst, builder->width());
   }

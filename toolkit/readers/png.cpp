@@ -30,6 +30,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "toolkit/readers/common.h"
 #include "toolkit/readers/parallel.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
@@ -53,16 +54,8 @@ constexpr std::array<png_byte, 6 * 5> skippedChunks{
 // Room to spare, so that no real file is refused on a rounding.
 constexpr std::uint64_t inflateAllowance = 1024;
 
-struct MemoryInput {
-  ByteView bytes;
-  std::size_t position = 0;
-};
-
 void readInput(png_structp png, png_bytep out, png_size_t length) {
-  auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
-  if (length > input->bytes.size() - input->position) png_error(png, "truncated");
-  std::copy_n(input->bytes.data() + input->position, length, out);
-  input->position += length;
+  if (static_cast<MemoryInput*>(png_get_io_ptr(png))->read(out, length) != length) png_error(png, "truncated");
 }
 
 [[noreturn]] void abandon(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -87,25 +80,25 @@ std::uint64_t filteredSize(std::uint64_t width, std::uint64_t height, unsigned p
 // The IDAT chunks' lengths, summed over the chunks wholly in the file.
 std::uint64_t imageDataBytes(ByteView bytes) {
   constexpr std::size_t signatureSize = 8;
-  constexpr std::size_t chunkOverhead = 12;  // length, type, checksum
-  const auto get32 = [&](std::size_t at) {
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
-           std::uint32_t{bytes[at + 3]};
-  };
-  const auto isType = [&](std::size_t at, const char* type) { return std::equal(type, type + 4, bytes.data() + at); };
+  constexpr std::size_t checksumSize = 4;
+  const auto isType = [](ByteView type, const char* name) { return std::equal(name, name + 4, type.begin()); };
+  ByteCursor in(bytes, ByteOrder::Big);
+  in.skip(signatureSize);
   std::uint64_t sum = 0;
-  std::size_t at = signatureSize;
-  while (at <= bytes.size() && bytes.size() - at >= chunkOverhead) {
-    const std::uint32_t length = get32(at);
-    if (length > bytes.size() - at - chunkOverhead) break;
-    if (isType(at + 4, "IDAT")) sum += length;
-    if (isType(at + 4, "IEND")) break;
-    at += chunkOverhead + length;
+  for (;;) {
+    const std::uint32_t length = in.u32();
+    const ByteView type = in.bytes(4);
+    in.skip(std::uint64_t{length} + checksumSize);
+    if (!in.ok()) break;
+    if (isType(type, "IDAT")) sum += length;
+    if (isType(type, "IEND")) break;
   }
   return sum;
 }
 
-bool readHeader(png_structp png, png_infop info, Layout& layout) {
+// Refused with a reason, or the layout is filled in. libpng's own errors
+// jump out of it.
+const char* readHeader(png_structp png, png_infop info, Layout& layout) {
   png_set_user_limits(png, maxSide, maxSide);
   png_set_chunk_malloc_max(png, maxChunkBytes);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skippedChunks.data(), skippedChunks.size() / 5);
@@ -115,7 +108,7 @@ bool readHeader(png_structp png, png_infop info, Layout& layout) {
   int colourType = 0;
   int interlace = 0;
   png_get_IHDR(png, info, &layout.width, &layout.height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-  if (!acceptableSize(layout.width, layout.height)) return false;
+  if (!acceptableSize(layout.width, layout.height)) return "picture size out of range";
   const bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   layout.interlaced = interlace != PNG_INTERLACE_NONE;
   layout.kind = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency ? PixelKind::Alpha : PixelKind::Opaque;
@@ -139,7 +132,8 @@ bool readHeader(png_structp png, png_infop info, Layout& layout) {
   // pass, each holding only that pass's pixels, which go straight to their
   // places instead of through a full-size buffer.
   png_read_update_info(png, info);
-  return png_get_rowbytes(png, info) == std::size_t{layout.width} * 4;
+  if (png_get_rowbytes(png, info) != std::size_t{layout.width} * 4) return "unexpected row size";
+  return nullptr;
 }
 
 // `row` holds a whole row of the picture.
@@ -165,8 +159,8 @@ void readRows(png_structp png, const Layout& layout, std::uint32_t* row, RasterB
   png_read_end(png, nullptr);
 }
 
-bool readHeaderGuarded(png_structp png, png_infop info, Layout& layout) {
-  if (setjmp(png_jmpbuf(png))) return false;
+const char* readHeaderGuarded(png_structp png, png_infop info, Layout& layout) {
+  if (setjmp(png_jmpbuf(png))) return "unreadable header";
   return readHeader(png, info, layout);
 }
 
@@ -176,17 +170,19 @@ bool readRowsGuarded(png_structp png, const Layout& layout, std::uint32_t* row, 
   return true;
 }
 
+// libpng's read state: released together, the info with its reader.
 struct ReadStructs {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  ~ReadStructs() { png_destroy_read_struct(&png, &info, nullptr); }
-
-  bool create() {
-    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, discardWarning);
-    if (png != nullptr) info = png_create_info_struct(png);
-    return info != nullptr;
-  }
 };
+void destroy(ReadStructs* structs) { png_destroy_read_struct(&structs->png, &structs->info, nullptr); }
+
+// False when libpng is out of memory.
+bool create(ReadStructs& structs) {
+  structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, discardWarning);
+  if (structs.png != nullptr) structs.info = png_create_info_struct(structs.png);
+  return structs.info != nullptr;
+}
 
 // Bytes from the inflating worker to libpng, through a ring of fixed size.
 // Either side gives up when the other stops the work.
@@ -254,17 +250,6 @@ void readPipe(png_structp png, png_bytep out, png_size_t length) {
   if (!end->pipe.read(out, length, end->stop)) png_error(png, "no more data from the inflating thread");
 }
 
-std::uint32_t bigEndian32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-void putBigEndian32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
-
 // The worker's half: walks the file's chunks, passes every chunk but IDAT
 // on as it is, and in place of the IDAT chunks passes the image data
 // inflated, as a zlib stream of stored blocks in IDAT chunks of its own.
@@ -290,12 +275,12 @@ class Inflater {
     if (bytes_.size() < at || !pipe_.write(bytes_.data(), at, stop_)) return false;
     while (bytes_.size() - at >= chunkOverhead) {
       const std::uint8_t* chunk = bytes_.data() + at;
-      const std::uint32_t length = bigEndian32(chunk);
+      const std::uint32_t length = be::get32(chunk);
       if (length > bytes_.size() - at - chunkOverhead) return false;
       const std::uint8_t* type = chunk + 4;
       const std::size_t whole = chunkOverhead + length;
       const bool critical = (type[0] & 0x20) == 0;
-      if (critical && crc32(0, type, 4 + length) != bigEndian32(type + 4 + length)) return false;
+      if (critical && crc32(0, type, 4 + length) != be::get32(type + 4 + length)) return false;
       if (std::memcmp(type, "IDAT", 4) == 0) {
         if (!inflateChunk(type + 4, length)) return false;
       } else {
@@ -349,11 +334,9 @@ class Inflater {
     }
     std::size_t dataSize = headSize - 8;
     if (held_ > 0) {
-      head[headSize] = 0;  // a stored block, not the last
-      head[headSize + 1] = static_cast<std::uint8_t>(held_);
-      head[headSize + 2] = static_cast<std::uint8_t>(held_ >> 8);
-      head[headSize + 3] = static_cast<std::uint8_t>(~held_);
-      head[headSize + 4] = static_cast<std::uint8_t>(~held_ >> 8);
+      head[headSize] = 0;  // a stored block, not the last: its length, then the length's complement
+      le::put16(head + headSize + 1, static_cast<std::uint16_t>(held_));
+      le::put16(head + headSize + 3, static_cast<std::uint16_t>(~held_));
       headSize += 5;
       dataSize += 5 + held_;
     }
@@ -361,7 +344,7 @@ class Inflater {
     constexpr std::uint8_t last[9] = {1, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0};
     const bool ends = ended_ && !finished_;
     if (ends) dataSize += sizeof last;
-    putBigEndian32(head, static_cast<std::uint32_t>(dataSize));
+    be::put32(head, static_cast<std::uint32_t>(dataSize));
     constexpr std::uint8_t unchecked[4] = {};
     const bool written = pipe_.write(head, headSize, stop_) && pipe_.write(block_.data(), held_, stop_) &&
                          (!ends || pipe_.write(last, sizeof last, stop_)) && pipe_.write(unchecked, 4, stop_);
@@ -389,14 +372,15 @@ std::optional<bool> readPiped(ByteView bytes, const Layout& layout, RasterBuilde
   return runBoth(
       [&](std::stop_token stop) {
         ReadStructs structs;
-        if (!structs.create()) return false;
+        const Owned<ReadStructs, destroy> release{&structs};
+        if (!create(structs)) return false;
         PipeEnd end{pipe, std::move(stop)};
         png_set_read_fn(structs.png, &end, readPipe);
         png_set_crc_action(structs.png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
         png_set_option(structs.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
         Layout piped;
         std::vector<std::uint32_t> row(layout.width);
-        return readHeaderGuarded(structs.png, structs.info, piped) && piped.width == layout.width &&
+        return readHeaderGuarded(structs.png, structs.info, piped) == nullptr && piped.width == layout.width &&
                piped.height == layout.height && piped.kind == layout.kind &&
                readRowsGuarded(structs.png, piped, row.data(), out);
       },
@@ -409,25 +393,27 @@ std::optional<bool> readPiped(ByteView bytes, const Layout& layout, RasterBuilde
 
 }  // namespace
 
-std::optional<Raster> readPng(ByteView bytes, int minSide) {
+Decoded readPng(ByteView bytes, int minSide) {
   ReadStructs structs;
-  if (!structs.create()) return std::nullopt;
+  const Owned<ReadStructs, destroy> release{&structs};
+  if (!create(structs)) return refuse("out of memory");
 
   MemoryInput input{bytes};
   png_set_read_fn(structs.png, &input, readInput);
   Layout layout;
-  if (!readHeaderGuarded(structs.png, structs.info, layout)) return std::nullopt;
-  if (imageDataBytes(bytes) * mostInflatedPerDeflatedByte + inflateAllowance < layout.filteredBytes) return std::nullopt;
+  if (const char* refused = readHeaderGuarded(structs.png, structs.info, layout)) return refuse(refused);
+  if (!dataCanFill(imageDataBytes(bytes), mostInflatedPerDeflatedByte, layout.filteredBytes, inflateAllowance))
+    return refuse("too little image data for the picture");
   auto builder =
       RasterBuilder::create(static_cast<int>(layout.width), static_cast<int>(layout.height), layout.kind, minSide);
-  if (!builder) return std::nullopt;
+  if (!builder) return refuse("picture size out of range");
   std::optional<bool> read;
   if (threadsFor(std::int64_t{layout.width} * layout.height) == 2) read = readPiped(bytes, layout, *builder);
   if (!read) {
     std::vector<std::uint32_t> row(layout.width);
     read = readRowsGuarded(structs.png, layout, row.data(), *builder);
   }
-  if (!*read) return std::nullopt;
+  if (!*read) return refuse("unreadable or truncated image data");
   return std::move(*builder).finish();
 }
 

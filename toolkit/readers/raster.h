@@ -2,14 +2,20 @@
 // The result of every picture reader: plain pixels, no toolkit types.
 //
 // Contract shared by all readers: they take the whole file as bytes, treat it
-// as hostile, and return std::nullopt (never crash, never read out of bounds,
-// never allocate on the strength of an unchecked header) when the file is
-// truncated, inconsistent, unsupported or larger than the limits below.
+// as hostile, and refuse it (never crash, never read out of bounds, never
+// allocate on the strength of an unchecked header) when it is truncated,
+// inconsistent, unsupported or larger than the limits below. A refusal
+// carries a short English reason for the programmer ("truncated pixel data",
+// "palette index out of range"); tests assert it, and the user only ever sees
+// that the file is not a picture.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace readers {
@@ -47,5 +53,50 @@ struct Raster {
 
   std::uint32_t pixel(int x, int y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
 };
+
+// Why a file was refused. Converts to a Result of any type, so a reader
+// writes `return Refusal{"truncated"};` or `return refuse("truncated");`.
+struct Refusal {
+  std::string reason;
+};
+
+inline Refusal refuse(std::string reason) { return Refusal{std::move(reason)}; }
+
+// A value, or the reason there is none; used like std::optional. Reading
+// the value of a refusal throws std::bad_variant_access.
+template <typename T>
+class Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}  // NOLINT: implicit, as for std::optional
+  Result(Refusal refusal) : state_(std::move(refusal)) {}  // NOLINT: implicit on purpose
+
+  bool has_value() const { return state_.index() == 0; }
+  explicit operator bool() const { return has_value(); }
+
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T&& operator*() && { return std::move(value()); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& value() & { return std::get<0>(state_); }
+  const T& value() const& { return std::get<0>(state_); }
+
+  // The refusal itself, to pass on; call only when there is no value.
+  Refusal refusal() const { return std::get<1>(state_); }
+  // Empty when there is a value.
+  const std::string& reason() const {
+    static const std::string none;
+    return has_value() ? none : std::get<1>(state_).reason;
+  }
+
+ private:
+  std::variant<T, Refusal> state_;
+};
+
+// What every reader returns.
+using Decoded = Result<Raster>;
+// A step that gives nothing but may refuse.
+using Status = Result<std::monostate>;
+inline Status succeeded() { return std::monostate{}; }
 
 }  // namespace readers

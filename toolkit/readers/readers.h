@@ -1,6 +1,27 @@
 #pragma once
 // Picture readers, one per file format, and the sniffing entry point the
-// toolkit calls. See raster.h for the contract every reader keeps.
+// toolkit calls.
+//
+// The contract every reader keeps (raster.h): the whole file comes in as
+// bytes and is treated as hostile; the result is a Decoded, holding either a
+// Raster or a Refusal with a short English reason for the programmer
+// (`if (!r) log(r.reason())`). The user is only ever told that the file is
+// not a picture; tests assert the reason.
+//
+// Parts a new reader is built from (include them, do not copy them):
+// - common.h: ByteCursor for header fields (either byte order, one check at
+//   the end), MemoryInput behind a library's read callback, Owned<T, release>
+//   for a C library's handle, dataCanFill (the claim bound: check it before
+//   allocating the picture), Palette and packedIndex.
+// - reduce.h: RasterBuilder takes the decoded rows in any order and reduces a
+//   large picture while they arrive; every reader fills its picture through
+//   it. Its full-size raster grows only as rows arrive in order.
+// - orientation.h: EXIF orientation found in a TIFF-structured block, and an
+//   Orienting builder that places rows as stored into the upright picture.
+// - icon/little_endian.h: byte-order reads (le:: and be::).
+
+#include <cstddef>
+#include <vector>
 
 #include "toolkit/readers/raster.h"
 
@@ -14,20 +35,41 @@ Format sniff(ByteView bytes);
 // BMP, PCX, GIF, PNG and TIFF: minSide > 0 has a larger picture
 // area-averaged while it is decoded, to the size reducedSize() gives
 // (reduce.h).
-std::optional<Raster> readBmp(ByteView bytes, int minSide = 0);
-// Icons (type 1) and cursors (type 2). Takes the first image whose width
-// byte is 32 and colour-count byte at least 16, else the last image. minSide
-// applies to a PNG image only.
-std::optional<Raster> readIcon(ByteView bytes, int minSide = 0);
-std::optional<Raster> readPcx(ByteView bytes, int minSide = 0);
-std::optional<Raster> readGif(ByteView bytes, int minSide = 0);
+Decoded readBmp(ByteView bytes, int minSide = 0);
+Decoded readPcx(ByteView bytes, int minSide = 0);
+Decoded readGif(ByteView bytes, int minSide = 0);
 // JPEG decodes at a reduced DCT scale, as long as both sides stay at least
-// minSide (or the full size when that is smaller).
-std::optional<Raster> readJpeg(ByteView bytes, int minSide = 0);
-std::optional<Raster> readPng(ByteView bytes, int minSide = 0);
-std::optional<Raster> readTiff(ByteView bytes, int minSide = 0);
+// minSide (or the full size when that is smaller). Upright by its EXIF
+// orientation.
+Decoded readJpeg(ByteView bytes, int minSide = 0);
+Decoded readPng(ByteView bytes, int minSide = 0);
+// Upright by its Orientation tag.
+Decoded readTiff(ByteView bytes, int minSide = 0);
+
+// Icons (type 1) and cursors (type 2) hold several images.
+struct IconImage {
+  int width = 0;   // as the image's own header says
+  int height = 0;
+  unsigned bitCount = 0;  // 1 to 32; a PNG image counts as 32
+  std::size_t offset = 0;  // its bytes in the file
+  std::size_t size = 0;
+  bool isPng = false;
+};
+// Every image whose bytes lie in the file and whose header could be read, in
+// directory order. Refused when the directory does not lie in the file, an
+// entry points outside it, or no image's header can be read.
+Result<std::vector<IconImage>> readIconDirectory(ByteView bytes);
+// One image of the directory. minSide applies to a PNG image only.
+Decoded readIconImage(ByteView bytes, const IconImage& image, int minSide = 0);
+// The image that suits a picture drawn `side` pixels across: the same size,
+// else the smallest larger one, else the largest; among equal sizes the most
+// colours, then the first. side <= 0 picks the largest. `images` must not be
+// empty. Sizes compare by the longer side.
+std::size_t bestIconImage(const std::vector<IconImage>& images, int side);
+// The largest image of the file (the preview's).
+Decoded readIcon(ByteView bytes, int minSide = 0);
 
 // Sniffs the format and calls its reader.
-std::optional<Raster> readPicture(ByteView bytes, int minSide = 0);
+Decoded readPicture(ByteView bytes, int minSide = 0);
 
 }  // namespace readers

@@ -89,7 +89,6 @@ RasterBuilder::RasterBuilder(int width, int height, PixelKind kind, ReducedSize 
     full_.width = width;
     full_.height = height;
     full_.kind = kind;
-    full_.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     return;
   }
   columns_ = shares(width, out_.width);
@@ -114,6 +113,8 @@ RasterBuilder RasterBuilder::band(int top, int bottom) {
   band.top_ = std::clamp(top, 0, height_);
   band.bottom_ = std::clamp(bottom, band.top_, height_);
   if (!reduces()) {
+    // Grown whole first: growing later would move the pixels under the band.
+    growTo(height_ - 1);
     band.band_ = target();
     return band;
   }
@@ -156,6 +157,7 @@ void RasterBuilder::put(int y, const std::uint32_t* pixels, int count, int first
       std::int64_t{count - 1} * stepX >= width_ - firstX)
     return;
   if (!reduces()) {
+    growTo(y);
     std::uint32_t* row = target() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
     if (stepX == 1) {
       std::copy_n(pixels, count, row + firstX);
@@ -231,6 +233,38 @@ void RasterBuilder::addRow(int y) {
             0u);
 }
 
+void RasterBuilder::putColumn(int x, const std::uint32_t* pixels, int count, int firstY) {
+  if (count <= 0 || x < 0 || x >= width_ || firstY < top_ || firstY >= bottom_ || count > bottom_ - firstY) return;
+  if (!reduces()) {
+    growTo(firstY + count - 1);
+    const std::size_t width = static_cast<std::size_t>(width_);
+    std::uint32_t* at = target() + static_cast<std::size_t>(firstY) * width + static_cast<std::size_t>(x);
+    for (int i = 0; i < count; ++i, at += width) *at = pixels[i];
+    return;
+  }
+  // Each pixel lends to at most two reduced columns and two reduced rows,
+  // with the weights a row would give it, so the sums come out the same.
+  const int channels = channels_;
+  const Share column = columns_[static_cast<std::size_t>(x)];
+  const auto wholeAcross = static_cast<std::uint64_t>(out_.width);
+  const auto wholeDown = static_cast<std::uint64_t>(out_.height);
+  const auto across = static_cast<std::uint64_t>(column.weight);
+  const std::size_t stride = static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(channels);
+  for (int i = 0; i < count; ++i) {
+    const Values v = valuesOf(pixels[i], channels);
+    const Share row = rows_[static_cast<std::size_t>(firstY + i)];
+    const auto down = static_cast<std::uint64_t>(row.weight);
+    const std::uint64_t rowWeights[2] = {down, wholeDown - down};
+    for (std::size_t k = 0; k < 2 && rowWeights[k] != 0; ++k) {
+      std::uint64_t* at = sums_.data() + (static_cast<std::size_t>(row.first - firstSumRow_) + k) * stride +
+                          static_cast<std::size_t>(column.first) * static_cast<std::size_t>(channels);
+      for (int c = 0; c < channels; ++c) at[c] += rowWeights[k] * (across * v.v[c]);
+      if (across != wholeAcross)
+        for (int c = 0; c < channels; ++c) at[channels + c] += rowWeights[k] * ((wholeAcross - across) * v.v[c]);
+    }
+  }
+}
+
 void RasterBuilder::fill(int x, int y, int width, int height, std::uint32_t argb) {
   const int x0 = std::max(x, 0);
   const int y0 = std::max(y, top_);
@@ -238,6 +272,7 @@ void RasterBuilder::fill(int x, int y, int width, int height, std::uint32_t argb
   const int y1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + height, bottom_));
   if (x0 >= x1 || y0 >= y1) return;
   if (!reduces()) {
+    growTo(y1 - 1);
     for (int row = y0; row < y1; ++row) {
       std::uint32_t* at = target() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
       std::fill(at + x0, at + x1, argb);
@@ -265,8 +300,24 @@ void RasterBuilder::fill(int x, int y, int width, int height, std::uint32_t argb
   }
 }
 
+void RasterBuilder::growTo(int y) {
+  if (band_ != nullptr) return;  // the builder it is a band of has grown whole
+  const std::size_t width = static_cast<std::size_t>(width_);
+  const std::size_t needed = (static_cast<std::size_t>(y) + 1) * width;
+  if (needed <= full_.argb.size()) return;
+  // Doubling, but never past the whole picture.
+  if (needed > full_.argb.capacity()) {
+    const std::size_t whole = width * static_cast<std::size_t>(height_);
+    full_.argb.reserve(std::min(whole, std::max(needed, 2 * full_.argb.capacity())));
+  }
+  full_.argb.resize(needed);
+}
+
 Raster RasterBuilder::finish() && {
-  if (!reduces()) return std::move(full_);
+  if (!reduces()) {
+    growTo(height_ - 1);
+    return std::move(full_);
+  }
   Raster r;
   r.width = out_.width;
   r.height = out_.height;

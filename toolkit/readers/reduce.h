@@ -32,6 +32,9 @@ struct ReducedSize {
 };
 ReducedSize reducedSize(int width, int height, int minSide);
 
+// Unreduced, the raster grows as far as the lowest row put so far, so rows
+// put top to bottom by a reader that runs out of data cost only what
+// arrived.
 class RasterBuilder {
  public:
   // Nothing when acceptableSize(width, height) refuses the size. `kind` is
@@ -55,6 +58,10 @@ class RasterBuilder {
   // most once, and one never put counts as transparent black. A call that
   // reaches outside the picture is dropped whole.
   void put(int y, const std::uint32_t* pixels, int count, int firstX = 0, int stepX = 1);
+  // Pixels of source column x, at y = firstY + i for i < count: the rows of
+  // a picture stored turned a quarter round. Dropped whole when it reaches
+  // outside the picture.
+  void putColumn(int x, const std::uint32_t* pixels, int count, int firstY = 0);
   // Every pixel of a rectangle of source pixels is `argb`; the rectangle is
   // clipped to the picture.
   void fill(int x, int y, int width, int height, std::uint32_t argb);
@@ -62,8 +69,9 @@ class RasterBuilder {
   // A builder that takes source rows [top, bottom) alone (clipped to the
   // picture), for another thread to fill while this one fills the rest.
   // When nothing is reduced the band writes straight into this builder's
-  // pixels, so this builder must outlive it and the bands must not share
-  // rows; otherwise it keeps sums of its own, which merge() adds in. The
+  // pixels (grown whole first), so this builder must outlive it and no two
+  // of them may put the same pixel; otherwise it keeps sums of its own,
+  // which merge() adds in. The
   // sums are integers, so the result is the same, bit for bit, as when
   // every pixel is put here.
   RasterBuilder band(int top, int bottom);
@@ -89,6 +97,8 @@ class RasterBuilder {
   static std::vector<Share> shares(int source, int reduced);
 
   void addRow(int y);
+  // Makes the full-size raster hold rows 0..y (new ones transparent black).
+  void growTo(int y);
 
   int width_ = 0;
   int height_ = 0;

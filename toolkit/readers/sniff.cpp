@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "icon/little_endian.h"
+#include "toolkit/readers/common.h"
+#include "toolkit/readers/icon_file.h"
 #include "toolkit/readers/readers.h"
 
 namespace readers {
@@ -31,34 +32,25 @@ constexpr std::array<std::uint8_t, 4> bigTiffMotorolaMagic{'M', 'M', 0x00, 0x2B}
 // files, so the header alone is not enough: the first directory entry must be
 // there too, with a non-empty image placed after the whole directory.
 bool isIconDirectory(ByteView bytes, std::uint16_t type) {
-  constexpr std::size_t headerSize = 6;
-  constexpr std::size_t entrySize = 16;
-  const auto reserved = le::read16(bytes, 0);
-  const auto fileType = le::read16(bytes, 2);
-  const auto count = le::read16(bytes, 4);
-  const auto imageSize = le::read32(bytes, headerSize + 8);
-  const auto imageOffset = le::read32(bytes, headerSize + 12);
-  if (!reserved || !fileType || !count || !imageSize || !imageOffset) return false;
-  return *reserved == 0 && *fileType == type && *count > 0 && *imageSize > 0 &&
-         *imageOffset >= headerSize + entrySize * *count;
+  const auto directory = icon_file::readHeader(bytes);
+  return directory && directory->type == type && icon_file::readEntry(bytes, *directory, 0);
 }
 
 bool isPcx(ByteView bytes) {
   constexpr std::array<std::uint8_t, 5> versions{0, 2, 3, 4, 5};
-  const auto manufacturer = le::read8(bytes, 0);
-  const auto version = le::read8(bytes, 1);
-  const auto encoding = le::read8(bytes, 2);
-  if (!manufacturer || !version || !encoding) return false;
-  return *manufacturer == 0x0A && std::ranges::find(versions, *version) != versions.end() && *encoding == 1;
+  ByteCursor in(bytes);
+  const std::uint8_t manufacturer = in.u8();
+  const std::uint8_t version = in.u8();
+  const std::uint8_t encoding = in.u8();
+  return in.ok() && manufacturer == 0x0A && std::ranges::find(versions, version) != versions.end() && encoding == 1;
 }
-
 }  // namespace
 
 Format sniff(ByteView bytes) {
   if (startsWith(bytes, bmpMagic)) return Format::Bmp;
   if (startsWith(bytes, jpegMagic)) return Format::Jpeg;
-  if (isIconDirectory(bytes, 1)) return Format::Icon;
-  if (isIconDirectory(bytes, 2)) return Format::Cursor;
+  if (isIconDirectory(bytes, icon_file::iconType)) return Format::Icon;
+  if (isIconDirectory(bytes, icon_file::cursorType)) return Format::Cursor;
   if (startsWith(bytes, gif87Magic) || startsWith(bytes, gif89Magic)) return Format::Gif;
   if (isPcx(bytes)) return Format::Pcx;
   if (startsWith(bytes, pngMagic)) return Format::Png;
@@ -68,7 +60,7 @@ Format sniff(ByteView bytes) {
   return Format::Unknown;
 }
 
-std::optional<Raster> readPicture(ByteView bytes, int minSide) {
+Decoded readPicture(ByteView bytes, int minSide) {
   switch (sniff(bytes)) {
     case Format::Bmp: return readBmp(bytes, minSide);
     case Format::Jpeg: return readJpeg(bytes, minSide);
@@ -80,7 +72,7 @@ std::optional<Raster> readPicture(ByteView bytes, int minSide) {
     case Format::Tiff: return readTiff(bytes, minSide);
     case Format::Unknown: break;
   }
-  return std::nullopt;
+  return refuse("unknown format");
 }
 
 }  // namespace readers

@@ -7,8 +7,9 @@
 // reduced while it is read and its full-size raster never exists: striped
 // pictures a scanline at a time, converted by the RGBA interface's own row
 // routine; tiled, planar and subsampled ones a band of strips or tiles at a
-// time. The RGBA interface would flip a picture only within each band, so the
-// rows are placed here by the orientation tag instead.
+// time. The RGBA interface would flip a picture only within each band, and
+// never transposes, so the rows are placed upright here by the Orientation
+// tag instead (orientation.h).
 //
 // Strips and tiles decode independently, so a large picture is read in two
 // halves, split between strips or rows of tiles: a worker thread reads the
@@ -28,12 +29,13 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include <tiffio.h>
 
-#include "icon/little_endian.h"
+#include "toolkit/readers/common.h"
+#include "toolkit/readers/orientation.h"
 #include "toolkit/readers/parallel.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
@@ -44,30 +46,6 @@ namespace {
 // libtiff's allocations besides strip and tile buffers and tables (codec
 // state, colour maps, conversion tables) stay below this.
 constexpr std::uint64_t smallAllocation = 1u << 20;
-
-struct MemoryFile {
-  ByteView bytes;
-  toff_t position = 0;
-};
-
-// Unsigned fields of 2, 4 or 8 bytes in the file's byte order.
-struct Fields {
-  ByteView bytes;
-  bool bigEndian;
-
-  std::optional<std::uint64_t> get(std::uint64_t offset, unsigned width) const {
-    if (offset > bytes.size() || width > bytes.size() - offset) return std::nullopt;
-    const std::size_t at = static_cast<std::size_t>(offset);
-    if (bigEndian) {
-      std::uint64_t value = 0;
-      for (unsigned i = 0; i < width; ++i) value = value << 8 | bytes[at + i];
-      return value;
-    }
-    if (width == 2) return le::read16(bytes, at);
-    if (width == 4) return le::read32(bytes, at);
-    return *le::read32(bytes, at) | std::uint64_t{*le::read32(bytes, at + 4)} << 32;
-  }
-};
 
 // Classic TIFF and BigTIFF differ only in the widths of these fields.
 struct Layout {
@@ -91,49 +69,47 @@ unsigned typeSize(std::uint64_t type) {
 }
 
 bool firstDirectoryInsideFile(ByteView bytes) {
-  const auto order = le::read16(bytes, 0);
-  if (!order || (*order != 0x4949 && *order != 0x4D4D)) return false;
-  const Fields fields{bytes, *order == 0x4D4D};
-  const auto version = fields.get(2, 2);
-  if (!version || (*version != 42 && *version != 43)) return false;
-  const Layout& layout = *version == 42 ? classicLayout : bigLayout;
+  ByteCursor in(bytes);
+  const std::uint16_t order = in.u16();
+  if (!in.ok() || (order != 0x4949 && order != 0x4D4D)) return false;
+  in = ByteCursor(bytes, order == 0x4D4D ? ByteOrder::Big : ByteOrder::Little);
+  const std::uint16_t version = in.skip(2).u16();
+  if (!in.ok() || (version != 42 && version != 43)) return false;
+  const Layout& layout = version == 42 ? classicLayout : bigLayout;
 
-  const auto directory = fields.get(layout.firstDirectoryAt, layout.fieldWidth);
-  const auto count = directory ? fields.get(*directory, layout.entryCountWidth) : std::nullopt;
-  if (!count || *count > bytes.size() / layout.entrySize) return false;
-  const std::uint64_t entries = *directory + layout.entryCountWidth;
+  const std::uint64_t directory = in.seek(layout.firstDirectoryAt).unsignedOf(layout.fieldWidth);
+  const std::uint64_t count = in.seek(directory).unsignedOf(layout.entryCountWidth);
+  if (!in.ok() || count > bytes.size() / layout.entrySize) return false;
+  const std::uint64_t entries = directory + layout.entryCountWidth;
   // The entries, then the offset of the next directory.
-  if (!fields.get(entries + *count * layout.entrySize, layout.fieldWidth)) return false;
+  in.seek(entries + count * layout.entrySize).skip(layout.fieldWidth);
+  if (!in.ok()) return false;
 
-  for (std::uint64_t i = 0; i < *count; ++i) {
-    const std::uint64_t entry = entries + i * layout.entrySize;
-    const unsigned size = typeSize(*fields.get(entry + 2, 2));
-    const std::uint64_t values = *fields.get(entry + 4, layout.fieldWidth);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    in.seek(entries + i * layout.entrySize + 2);
+    const unsigned size = typeSize(in.u16());
+    const std::uint64_t values = in.unsignedOf(layout.fieldWidth);
+    const std::uint64_t offset = in.unsignedOf(layout.fieldWidth);
     if (size == 0) continue;
     if (values > bytes.size() / size) return false;
     const std::uint64_t length = values * size;
     if (length <= layout.fieldWidth) continue;  // stored in the entry itself
-    const std::uint64_t offset = *fields.get(entry + 4 + layout.fieldWidth, layout.fieldWidth);
     if (offset > bytes.size() || length > bytes.size() - offset) return false;
   }
   return true;
 }
 
-MemoryFile& fileOf(thandle_t handle) { return *static_cast<MemoryFile*>(handle); }
+MemoryInput& fileOf(thandle_t handle) { return *static_cast<MemoryInput*>(handle); }
 
 tmsize_t readFile(thandle_t handle, void* buffer, tmsize_t wanted) {
-  MemoryFile& file = fileOf(handle);
-  if (wanted <= 0 || file.position >= file.bytes.size()) return 0;
-  const std::size_t count = std::min(static_cast<std::size_t>(wanted), file.bytes.size() - file.position);
-  std::copy_n(file.bytes.data() + file.position, count, static_cast<std::uint8_t*>(buffer));
-  file.position += count;
-  return static_cast<tmsize_t>(count);
+  if (wanted <= 0) return 0;
+  return static_cast<tmsize_t>(fileOf(handle).read(buffer, static_cast<std::uint64_t>(wanted)));
 }
 
 tmsize_t refuseWrite(thandle_t, void*, tmsize_t) { return 0; }
 
 toff_t seekFile(thandle_t handle, toff_t offset, int whence) {
-  MemoryFile& file = fileOf(handle);
+  MemoryInput& file = fileOf(handle);
   toff_t base = 0;
   switch (whence) {
     case SEEK_SET: base = 0; break;
@@ -155,7 +131,7 @@ toff_t fileSize(thandle_t handle) { return fileOf(handle).bytes.size(); }
 // libtiff maps real files read-only and never writes through a map it is
 // reading, so handing it the caller's const bytes is safe.
 int mapFile(thandle_t handle, void** base, toff_t* size) {
-  MemoryFile& file = fileOf(handle);
+  MemoryInput& file = fileOf(handle);
   *base = const_cast<std::uint8_t*>(file.bytes.data());
   *size = file.bytes.size();
   return 1;
@@ -165,23 +141,27 @@ void unmapFile(thandle_t, void*, toff_t) {}
 
 int discardMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-struct OptionsDeleter {
-  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
-};
-struct TiffCloser {
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
-struct RgbaImageEnd {
-  TIFFRGBAImage& image;
-  ~RgbaImageEnd() { TIFFRGBAImageEnd(&image); }
-};
+// libtiff's first error while reading the picture, kept as the reason. A
+// strip or tile that fails to decode is an error even when libtiff would go
+// on to the next one.
+int keepError(TIFF*, void* data, const char*, const char* format, va_list args) {
+  auto& error = *static_cast<std::string*>(data);
+  if (error.empty()) {
+    char message[160];
+    std::vsnprintf(message, sizeof message, format, args);
+    error = message[0] != '\0' ? message : "unreadable data";
+  }
+  return 1;
+}
 
-TiffHandle open(MemoryFile& file, std::uint64_t largestAllocation) {
+using TiffHandle = Owned<TIFF, TIFFClose>;
+
+// `error` receives libtiff's first error message.
+TiffHandle open(MemoryInput& file, std::uint64_t largestAllocation, std::string& error) {
   file.position = 0;
-  const std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options{TIFFOpenOptionsAlloc()};
+  const Owned<TIFFOpenOptions, TIFFOpenOptionsFree> options{TIFFOpenOptionsAlloc()};
   if (!options) return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), discardMessage, nullptr);
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepError, &error);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), discardMessage, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(largestAllocation));
   return TiffHandle{TIFFClientOpenExt("memory", "r", &file, readFile, refuseWrite, seekFile, closeFile, fileSize,
@@ -238,19 +218,20 @@ bool readsInBands(TIFF* tiff) {
           field<std::uint16_t>(tiff, TIFFTAG_COMPRESSION) != COMPRESSION_JPEG);
 }
 
-// The largest single allocation libtiff needs to read this picture, or
-// nothing when the picture is refused: its size is past the limits, its
-// compression is not one this reader takes, or the compressed data the file
-// holds could not decode to the whole picture.
-std::optional<std::uint64_t> largestAllocation(TIFF* tiff, ByteView bytes) {
+// The largest single allocation libtiff needs to read this picture, or a
+// refusal: its size is past the limits, its compression is not one this
+// reader takes, or the compressed data the file holds could not decode to
+// the whole picture.
+Result<std::uint64_t> largestAllocation(TIFF* tiff, ByteView bytes) {
   const auto width = field<std::uint32_t>(tiff, TIFFTAG_IMAGEWIDTH);
   const auto height = field<std::uint32_t>(tiff, TIFFTAG_IMAGELENGTH);
-  if (!acceptableSize(width, height)) return std::nullopt;
+  if (!acceptableSize(width, height)) return refuse("picture size out of range");
   const bool tiled = TIFFIsTiled(tiff);
   const std::uint64_t rowBytes = tiled ? TIFFTileRowSize64(tiff) : TIFFScanlineSize64(tiff);
   const std::uint64_t pieceBytes = tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
   const auto perByte = mostDecodedPerByte(tiff, rowBytes);
-  if (!perByte || rowBytes == 0 || pieceBytes == 0) return std::nullopt;
+  if (!perByte) return refuse("unsupported compression");
+  if (rowBytes == 0 || pieceBytes == 0) return refuse("empty rows");
 
   const std::uint32_t pieces = stripOrTileCount(tiff);
   const std::uint64_t planes = field<std::uint16_t>(tiff, TIFFTAG_PLANARCONFIG) == PLANARCONFIG_SEPARATE
@@ -259,7 +240,7 @@ std::optional<std::uint64_t> largestAllocation(TIFF* tiff, ByteView bytes) {
   std::uint64_t decoded = 0;
   if (tiled ? __builtin_mul_overflow(pieceBytes, std::uint64_t{pieces}, &decoded)
             : __builtin_mul_overflow(TIFFVStripSize64(tiff, height), planes, &decoded))
-    return std::nullopt;
+    return refuse("picture size out of range");
   std::uint64_t held = 0;
   std::uint64_t largestPiece = 0;
   for (std::uint32_t i = 0; i < pieces; ++i) {
@@ -267,7 +248,7 @@ std::optional<std::uint64_t> largestAllocation(TIFF* tiff, ByteView bytes) {
     held += piece;
     largestPiece = std::max(largestPiece, piece);
   }
-  if (decoded == 0 || held < (decoded - 1) / *perByte + 1) return std::nullopt;
+  if (decoded == 0 || !dataCanFill(held, *perByte, decoded)) return refuse("too little data for the picture");
 
   // The strip and tile tables, a strip or tile as stored (copied when its
   // bits need reversing), and for bands the decoded strip or tile of up to
@@ -288,36 +269,20 @@ std::uint32_t toStraightArgb(std::uint32_t abgr) {
   return a << 24 | straight(TIFFGetR(abgr)) << 16 | straight(TIFFGetG(abgr)) << 8 | straight(TIFFGetB(abgr));
 }
 
-// Where the rows and columns stored in the file go, by the orientation tag,
-// as libtiff's RGBA interface places them (it treats the transposed
-// orientations as their untransposed twins).
+// Stored rows as libtiff converted them, straightened in place and placed
+// upright.
 class Placement {
  public:
-  Placement(std::uint16_t orientation, RasterBuilder& builder)
-      : builder_(builder), mirrored_(mirrored(orientation)), upsideDown_(upsideDown(orientation)) {}
+  explicit Placement(OrientedRows& rows) : rows_(rows) {}
 
-  static bool mirrored(std::uint16_t orientation) {
-    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_RIGHTTOP ||
-           orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_RIGHTBOT;
-  }
-  static bool upsideDown(std::uint16_t orientation) {
-    return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_RIGHTBOT ||
-           orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_LEFTBOT;
-  }
-
-  // Stored row y as libtiff converted it, straightened here in place.
   void put(std::uint32_t y, std::uint32_t* pixels) {
-    const int width = builder_.width();
+    const int width = rows_.storedWidth();
     std::transform(pixels, pixels + width, pixels, toStraightArgb);
-    if (mirrored_) std::reverse(pixels, pixels + width);
-    const int row = static_cast<int>(y);
-    builder_.put(upsideDown_ ? builder_.height() - 1 - row : row, pixels, width);
+    rows_.put(static_cast<int>(y), pixels, width);
   }
 
  private:
-  RasterBuilder& builder_;
-  bool mirrored_;
-  bool upsideDown_;
+  OrientedRows& rows_;
 };
 
 // The stored rows [first, last) each half reads start a strip or a row of
@@ -358,72 +323,94 @@ bool readBands(TIFF* tiff, TIFFRGBAImage& image, Placement& placement, Rows rows
   return true;
 }
 
-// Stored rows `rows` of the picture that `image` was begun on, into `out`.
+// Stored rows `rows` of the picture that `image` was begun on, placed
+// upright into `out`.
 bool readRows(TIFF* tiff, TIFFRGBAImage& image, RasterBuilder& out, Rows rows, const std::stop_token& stop) {
-  Placement placement(image.orientation, out);
-  image.req_orientation = image.orientation;  // placed by hand, row by row
+  OrientedRows upright(orientationOf(image.orientation), out);
+  Placement placement(upright);
+  image.req_orientation = image.orientation;  // rows come as stored, placed here
   return readsInBands(tiff) ? readBands(tiff, image, placement, rows, stop)
                             : readScanlines(tiff, image, placement, rows, stop);
 }
 
-// The same through a handle of its own, for a second thread.
-bool readRowsAlone(ByteView bytes, std::uint64_t largest, RasterBuilder& out, Rows rows, const std::stop_token& stop) {
-  MemoryFile file{bytes};
-  const auto tiff = open(file, largest);
+// The same through a handle of its own, for a second thread; `error`
+// receives libtiff's first error message.
+bool readRowsAlone(ByteView bytes, std::uint64_t largest, RasterBuilder& out, Rows rows, const std::stop_token& stop,
+                   std::string& error) {
+  MemoryInput file{bytes};
+  const auto tiff = open(file, largest, error);
   if (!tiff) return false;
   char message[1024] = {};
   TIFFRGBAImage image{};
   if (!TIFFRGBAImageBegin(&image, tiff.get(), /*stoponerr=*/1, message)) return false;
-  const RgbaImageEnd end{image};
+  const Owned<TIFFRGBAImage, TIFFRGBAImageEnd> end{&image};
   return readRows(tiff.get(), image, out, rows, stop);
 }
 
-// Both halves, the lower one on a worker: nothing when the picture is a
-// single strip or row of tiles, or no worker could be started.
+// The band of `out` that stored rows from `split` on land in.
+RasterBuilder bandBelow(RasterBuilder& out, Orientation orientation, int split) {
+  const int height = out.height();
+  switch (orientation) {
+    case Orientation::TopLeft:
+    case Orientation::TopRight: return out.band(split, height);
+    case Orientation::BottomRight:
+    case Orientation::BottomLeft: return out.band(0, height - split);
+    default: return out.band(0, height);  // stored rows run down upright columns
+  }
+}
+
+// Both halves, the lower one on a worker, whose libtiff errors go to
+// `workerError`: nothing when the picture is a single strip or row of
+// tiles, or no worker could be started.
 std::optional<bool> readInHalves(ByteView bytes, std::uint64_t largest, TIFF* tiff, TIFFRGBAImage& image,
-                                 RasterBuilder& out) {
+                                 RasterBuilder& out, std::string& workerError) {
   const std::uint32_t piece = rowsPerPiece(tiff, image.height);
   const std::uint32_t pieces = (image.height + piece - 1) / piece;
   if (pieces < 2) return std::nullopt;
   const Rows upper{0, pieces / 2 * piece};
   const Rows lower{upper.last, image.height};
-  // Where the lower stored rows land: at the top when the picture is stored
-  // upside down.
-  const bool upsideDown = Placement::upsideDown(image.orientation);
-  const int height = static_cast<int>(image.height);
-  const int split = static_cast<int>(upper.last);
-  RasterBuilder band = upsideDown ? out.band(0, height - split) : out.band(split, height);
-  const auto read = runBoth([&](std::stop_token stop) { return readRows(tiff, image, out, upper, stop); },
-                            [&](std::stop_token stop) { return readRowsAlone(bytes, largest, band, lower, stop); });
+  RasterBuilder band = bandBelow(out, orientationOf(image.orientation), static_cast<int>(upper.last));
+  const auto read = runBoth(
+      [&](std::stop_token stop) { return readRows(tiff, image, out, upper, stop); },
+      [&](std::stop_token stop) { return readRowsAlone(bytes, largest, band, lower, stop, workerError); });
   if (read && *read) out.merge(band);
   return read;
 }
 
 }  // namespace
 
-std::optional<Raster> readTiff(ByteView bytes, int minSide) {
-  if (!firstDirectoryInsideFile(bytes)) return std::nullopt;
-  MemoryFile file{bytes};
-  std::optional<std::uint64_t> largest;
-  if (const auto directory = open(file, directoryAllocation(bytes))) largest = largestAllocation(directory.get(), bytes);
-  if (!largest) return std::nullopt;
-  const auto tiff = open(file, *largest);
-  if (!tiff) return std::nullopt;
+Decoded readTiff(ByteView bytes, int minSide) {
+  if (!firstDirectoryInsideFile(bytes)) return refuse("first directory not inside the file");
+  MemoryInput file{bytes};
+  std::string error;
+  Result<std::uint64_t> largest = refuse("unreadable directory");
+  if (const auto directory = open(file, directoryAllocation(bytes), error))
+    largest = largestAllocation(directory.get(), bytes);
+  if (!largest) return largest.refusal();
+  const auto tiff = open(file, *largest, error);
+  if (!tiff) return refuse("unreadable directory");
 
   char message[1024] = {};
-  if (!TIFFRGBAImageOK(tiff.get(), message)) return std::nullopt;
+  if (!TIFFRGBAImageOK(tiff.get(), message)) return refuse(message);
   TIFFRGBAImage image{};
-  if (!TIFFRGBAImageBegin(&image, tiff.get(), /*stoponerr=*/1, message)) return std::nullopt;
-  const RgbaImageEnd end{image};
-  auto builder = RasterBuilder::create(static_cast<int>(image.width), static_cast<int>(image.height),
+  if (!TIFFRGBAImageBegin(&image, tiff.get(), /*stoponerr=*/1, message)) return refuse(message);
+  const Owned<TIFFRGBAImage, TIFFRGBAImageEnd> end{&image};
+  const Orientation orientation = orientationOf(image.orientation);
+  const auto upright =
+      OrientedRows::uprightSize(orientation, static_cast<int>(image.width), static_cast<int>(image.height));
+  auto builder = RasterBuilder::create(upright.width, upright.height,
                                        image.alpha != 0 ? PixelKind::Alpha : PixelKind::Opaque, minSide);
-  if (!builder) return std::nullopt;
+  if (!builder) return refuse("picture size out of range");
 
+  error.clear();
+  std::string workerError;
   std::optional<bool> read;
   if (threadsFor(std::int64_t{image.width} * image.height) == 2)
-    read = readInHalves(bytes, *largest, tiff.get(), image, *builder);
+    read = readInHalves(bytes, *largest, tiff.get(), image, *builder, workerError);
   if (!read) read = readRows(tiff.get(), image, *builder, {0, image.height}, std::stop_token{});
-  if (!*read) return std::nullopt;
+  if (!error.empty()) return refuse(error);
+  if (!workerError.empty()) return refuse(workerError);
+  if (!*read) return refuse("undecodable data");
   return std::move(*builder).finish();
 }
 
