@@ -50,12 +50,15 @@ test-sanitize: deps
 
 # The readers alone, without Qt: the windows run on one thread, and Qt's
 # libraries are not built for TSan, which would report races inside them.
+# The 6000x4000 memory tests are left out (minutes under TSan); the
+# two-thread paths are run on smaller pictures by the threads test.
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
 	  -DQUORVEL_BUILD_UI=OFF -DQUORVEL_SANITIZE_THREAD=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j$(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -R '^(readers_|fuzz_)'
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 GTEST_FILTER='-LargePictures.*' \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -R '^(readers_|fuzz_)' \
+	  -E '^readers_large_picture_memory_test$$'
 
 fuzz-deps:
 	./scripts/install-deps clang libclang-rt-14-dev

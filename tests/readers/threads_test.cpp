@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,51 @@ const LargeCase kLargeCases[] = {
        return largeTiff({.tileSide = 32, .orientation = ORIENTATION_RIGHTTOP});
      }},
 };
+
+std::ptrdiff_t threadsOfThisProcess() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return std::distance(begin(tasks), end(tasks));
+}
+
+Bytes withBytesSet(Bytes file, double from, double to, std::uint8_t value) {
+  std::fill(file.begin() + static_cast<std::ptrdiff_t>(from * static_cast<double>(file.size())),
+            file.begin() + static_cast<std::ptrdiff_t>(to * static_cast<double>(file.size())), value);
+  return file;
+}
+
+Bytes cutTo(Bytes file, double part) {
+  file.resize(static_cast<std::size_t>(part * static_cast<double>(file.size())));
+  return file;
+}
+
+// A BMP whose colours-used field says fewer colours than its pixels index.
+Bytes fewerColours(Bytes bmp, std::uint32_t colours) {
+  put32(bmp, 46, colours);
+  return bmp;
+}
+
+TEST(TwoThreads, DamagedLargePicturesAreRefusedWithNoThreadLeft) {
+  const Bytes png = test_pictures::pngFile(largePicture(), false);
+  const Bytes tiff = largeTiff({.compression = COMPRESSION_LZW, .rowsPerStrip = 7});
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      // Damage in the lower half, which the worker decodes.
+      {"PNG with a damaged chunk", withBytesSet(png, 0.75, 0.76, 0x55)},
+      {"PNG cut short", cutTo(png, 0.8)},
+      {"TIFF with damaged strips", withBytesSet(tiff, 0.75, 0.76, 0xFF)},
+      {"BMP with indices past its palette", fewerColours(test_pictures::bmpFile(largePicture(), 4), 8)},
+  };
+  const std::ptrdiff_t before = threadsOfThisProcess();
+  for (const auto& c : cases) {
+    for (const int threads : {1, 2}) {
+      const readers::Decoded r = readOn(threads, c.file, 168);
+      EXPECT_FALSE(r) << c.name << " on " << threads << " threads: have " << describe(r);
+      EXPECT_EQ(threadsOfThisProcess(), before) << c.name << " on " << threads << " threads";
+    }
+  }
+}
 
 TEST(TwoThreads, LargePicturesReadAsOnOne) {
   for (const LargeCase& c : kLargeCases) {
