@@ -264,6 +264,8 @@ std::uint64_t directoryAllocation(ByteView bytes) { return std::max<std::uint64_
 // libtiff packs A, B, G, R from the high byte down, colours premultiplied.
 std::uint32_t toStraightArgb(std::uint32_t abgr) {
   const std::uint32_t a = TIFFGetA(abgr);
+  // Opaque pixels, nearly all of a photo, need no division.
+  if (a == 255) return 0xFF000000u | TIFFGetR(abgr) << 16 | TIFFGetG(abgr) << 8 | TIFFGetB(abgr);
   if (a == 0) return 0;
   const auto straight = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
   return a << 24 | straight(TIFFGetR(abgr)) << 16 | straight(TIFFGetG(abgr)) << 8 | straight(TIFFGetB(abgr));
