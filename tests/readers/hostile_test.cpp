@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reader_test_support.h"
@@ -276,6 +277,10 @@ TEST(HostileFiles, TheMeterSeesMallocFromC) {
 }
 
 TEST(HostileFiles, HugeClaimsAreRefusedWithinTheirMemoryBound) {
+  // The first thread a process starts leaves glibc's bookkeeping for thread
+  // storage behind for the next one: started here, it is not counted as
+  // what a reader kept.
+  std::thread([] {}).join();
   for (const Claim& claim : kClaims) {
     SCOPED_TRACE(claim.name);
     const Bytes bytes = claim.make();

@@ -88,6 +88,10 @@ Bytes largeTiff(TiffLayout layout) {
   return writeTiff(layout, sampleAt);
 }
 
+Bytes largeGif() {
+  return writeGif(largeWidth, largeHeight, greyLevels(), [](int x, int y) { return sampleAt(x, y, 1); });
+}
+
 struct LargeCase {
   const char* name;
   std::function<Bytes()> write;
@@ -98,6 +102,7 @@ const LargeCase kLargeCases[] = {
     {"BMP 4-bit", [] { return test_pictures::bmpFile(largePicture(), 4); }},
     {"PNG", [] { return test_pictures::pngFile(largePicture(), false); }},
     {"PNG interlaced", [] { return test_pictures::pngFile(largePicture(), true); }},
+    {"GIF", largeGif},
     {"TIFF LZW, strips of 7 rows", [] { return largeTiff({.compression = COMPRESSION_LZW, .rowsPerStrip = 7}); }},
     {"TIFF one strip", [] { return largeTiff({}); }},
     {"TIFF Deflate, 64-pixel tiles", [] { return largeTiff({.compression = COMPRESSION_ADOBE_DEFLATE, .tileSide = 64}); }},
@@ -143,6 +148,7 @@ TEST(TwoThreads, DamagedLargePicturesAreRefusedWithNoThreadLeft) {
       {"PNG with a damaged chunk", withBytesSet(png, 0.75, 0.76, 0x55)},
       {"PNG cut short", cutTo(png, 0.8)},
       {"TIFF with damaged strips", withBytesSet(tiff, 0.75, 0.76, 0xFF)},
+      {"GIF cut short", cutTo(largeGif(), 0.8)},
       {"BMP with indices past its palette", fewerColours(test_pictures::bmpFile(largePicture(), 4), 8)},
   };
   const std::ptrdiff_t before = threadsOfThisProcess();

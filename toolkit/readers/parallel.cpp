@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -50,6 +51,42 @@ std::optional<bool> runBoth(const Half& first, const Half& second) {
   }
   if (secondError) std::rethrow_exception(secondError);
   return firstDone && secondDone;
+}
+
+bool BytePipe::write(const std::uint8_t* data, std::size_t size, const std::stop_token& stop) {
+  while (size > 0) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait(lock, stop, [&] { return held_ < ring_.size(); })) return false;
+    const std::size_t end = (start_ + held_) % ring_.size();
+    const std::size_t count = std::min({size, ring_.size() - held_, ring_.size() - end});
+    std::memcpy(ring_.data() + end, data, count);
+    held_ += count;
+    data += count;
+    size -= count;
+    changed_.notify_all();
+  }
+  return true;
+}
+
+void BytePipe::close() {
+  const std::lock_guard lock(mutex_);
+  closed_ = true;
+  changed_.notify_all();
+}
+
+bool BytePipe::read(std::uint8_t* out, std::size_t size, const std::stop_token& stop) {
+  while (size > 0) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait(lock, stop, [&] { return held_ > 0 || closed_; }) || held_ == 0) return false;
+    const std::size_t count = std::min({size, held_, ring_.size() - start_});
+    std::memcpy(out, ring_.data() + start_, count);
+    start_ = (start_ + count) % ring_.size();
+    held_ -= count;
+    out += count;
+    size -= count;
+    changed_.notify_all();
+  }
+  return true;
 }
 
 }  // namespace readers

@@ -22,9 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include <png.h>
@@ -184,60 +182,6 @@ bool create(ReadStructs& structs) {
   return structs.info != nullptr;
 }
 
-// Bytes from the inflating worker to libpng, through a ring of fixed size.
-// Either side gives up when the other stops the work.
-class BytePipe {
- public:
-  // False when the work was stopped first.
-  bool write(const std::uint8_t* data, std::size_t size, const std::stop_token& stop) {
-    while (size > 0) {
-      std::unique_lock lock(mutex_);
-      if (!changed_.wait(lock, stop, [&] { return held_ < ring_.size(); })) return false;
-      const std::size_t end = (start_ + held_) % ring_.size();
-      const std::size_t count = std::min({size, ring_.size() - held_, ring_.size() - end});
-      std::memcpy(ring_.data() + end, data, count);
-      held_ += count;
-      data += count;
-      size -= count;
-      changed_.notify_all();
-    }
-    return true;
-  }
-
-  // No more bytes will come.
-  void close() {
-    const std::lock_guard lock(mutex_);
-    closed_ = true;
-    changed_.notify_all();
-  }
-
-  // False when the pipe closed or the work stopped before `size` bytes came.
-  bool read(std::uint8_t* out, std::size_t size, const std::stop_token& stop) {
-    while (size > 0) {
-      std::unique_lock lock(mutex_);
-      if (!changed_.wait(lock, stop, [&] { return held_ > 0 || closed_; }) || held_ == 0) return false;
-      const std::size_t count = std::min({size, held_, ring_.size() - start_});
-      std::memcpy(out, ring_.data() + start_, count);
-      start_ = (start_ + count) % ring_.size();
-      held_ -= count;
-      out += count;
-      size -= count;
-      changed_.notify_all();
-    }
-    return true;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable_any changed_;
-  // Four stored blocks: enough for the worker to run ahead, and small
-  // beside the reduced picture.
-  std::vector<std::uint8_t> ring_ = std::vector<std::uint8_t>(std::size_t{256} << 10);
-  std::size_t start_ = 0;
-  std::size_t held_ = 0;
-  bool closed_ = false;
-};
-
 // What libpng on this thread reads from.
 struct PipeEnd {
   BytePipe& pipe;
@@ -368,7 +312,9 @@ class Inflater {
 
 // The two-thread read: nothing when no worker could be started.
 std::optional<bool> readPiped(ByteView bytes, const Layout& layout, RasterBuilder& out) {
-  BytePipe pipe;
+  // Four stored blocks: enough for the worker to run ahead, and small
+  // beside the reduced picture.
+  BytePipe pipe(std::size_t{256} << 10);
   return runBoth(
       [&](std::stop_token stop) {
         ReadStructs structs;
