@@ -17,7 +17,11 @@
 // the file whose image data is stored instead of deflated: libpng then only
 // copies it before unfiltering and converting the rows as always. The worker
 // checks what libpng is no longer shown: the checksums of the critical
-// chunks and the image data's own (Adler-32, checked by zlib).
+// chunks.
+//
+// The Adler-32 that ends the image data is never checked, on one thread or
+// two: the chunks' CRC-32s already cover every byte of it, and computing it
+// costs a tenth of inflating.
 
 #include <algorithm>
 #include <array>
@@ -178,7 +182,9 @@ void destroy(ReadStructs* structs) { png_destroy_read_struct(&structs->png, &str
 // False when libpng is out of memory.
 bool create(ReadStructs& structs) {
   structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, discardWarning);
-  if (structs.png != nullptr) structs.info = png_create_info_struct(structs.png);
+  if (structs.png == nullptr) return false;
+  png_set_option(structs.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  structs.info = png_create_info_struct(structs.png);
   return structs.info != nullptr;
 }
 
@@ -197,8 +203,8 @@ void readPipe(png_structp png, png_bytep out, png_size_t length) {
 // The worker's half: walks the file's chunks, passes every chunk but IDAT
 // on as it is, and in place of the IDAT chunks passes the image data
 // inflated, as a zlib stream of stored blocks in IDAT chunks of its own.
-// libpng is told to check neither that stream's Adler-32 nor the critical
-// chunks' checksums, so both are checked here. At most `filteredBytes` are
+// libpng is told not to check the critical chunks' checksums, so they are
+// checked here. At most `filteredBytes` are
 // inflated: past them libpng would drop the data anyway.
 class Inflater {
  public:
@@ -213,7 +219,7 @@ class Inflater {
   bool run() {
     constexpr std::size_t signatureSize = 8;
     constexpr std::size_t chunkOverhead = 12;  // length, type, checksum
-    if (inflateInit(&stream_) != Z_OK) return false;
+    if (inflateInit(&stream_) != Z_OK || inflateValidate(&stream_, 0) != Z_OK) return false;
     started_ = true;
     std::size_t at = signatureSize;
     if (bytes_.size() < at || !pipe_.write(bytes_.data(), at, stop_)) return false;
@@ -284,7 +290,7 @@ class Inflater {
       headSize += 5;
       dataSize += 5 + held_;
     }
-    // An empty last block and the stream's Adler-32, which libpng skips.
+    // An empty last block and the stream's Adler-32, which is not checked.
     constexpr std::uint8_t last[9] = {1, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0};
     const bool ends = ended_ && !finished_;
     if (ends) dataSize += sizeof last;
@@ -323,7 +329,6 @@ std::optional<bool> readPiped(ByteView bytes, const Layout& layout, RasterBuilde
         PipeEnd end{pipe, std::move(stop)};
         png_set_read_fn(structs.png, &end, readPipe);
         png_set_crc_action(structs.png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
-        png_set_option(structs.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
         Layout piped;
         std::vector<std::uint32_t> row(layout.width);
         return readHeaderGuarded(structs.png, structs.info, piped) == nullptr && piped.width == layout.width &&
