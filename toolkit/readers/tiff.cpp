@@ -346,6 +346,7 @@ bool readRowsAlone(ByteView bytes, std::uint64_t largest, RasterBuilder& out, Ro
   TIFFRGBAImage image{};
   if (!TIFFRGBAImageBegin(&image, tiff.get(), /*stoponerr=*/1, message)) return false;
   const Owned<TIFFRGBAImage, TIFFRGBAImageEnd> end{&image};
+  error.clear();  // what the directory said was heard when the file was first opened
   return readRows(tiff.get(), image, out, rows, stop);
 }
 
