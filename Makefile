@@ -1,5 +1,6 @@
 # The two set-up commands: `make run` and `make test`. Each installs what is
-# missing (Debian 12 packages, through sudo when not root), then builds.
+# missing (Debian 12 packages, through sudo when not root), then builds:
+# `make run` the program alone, `make test` everything.
 # Hardening: `make test-sanitize` (the whole suite under ASan and UBSan),
 # `make test-tsan` (the picture readers, which use two threads, under TSan),
 # `make fuzz` (FUZZ_SECONDS per fuzz target) and `make fuzz-smoke` (CI's
@@ -22,7 +23,10 @@ BENCH_BUILD ?= build-bench
 
 .PHONY: run test deps build configure clean test-sanitize test-tsan fuzz fuzz-smoke fuzz-deps install bench deb
 
-run: build
+# Only the program and what it links: the window opens as soon as that is
+# built, and the tests, fuzzers and benchmarks wait for `make test`.
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target quorvel
 	./$(BUILD)/app/quorvel
 
 test: build

@@ -140,7 +140,7 @@ void Canvas::drawPicture(const Picture& picture, int x, int y) {
 void Canvas::drawPicture(const Picture& picture, int x, int y, int width, int height) {
   if (picture.image.isNull() || width <= 0 || height <= 0) return;
   QPainter painter(&image_);
-  painter.drawImage(x, y, scaledTo(picture.image, QSize(width, height)));
+  painter.drawImage(x, y, scaledTo(picture.imageFor(std::max(width, height)), QSize(width, height)));
   notify(QRect(x, y, width, height).intersected(image_.rect()));
 }
 

@@ -62,8 +62,9 @@ class Canvas {
   void drawRectangle(int x1, int y1, int x2, int y2);
   void setPixel(int x, int y, Colour colour);
   // At natural size, or stretched to width x height (area-averaged when
-  // reducing). Icons leave the canvas unchanged under their mask; pictures
-  // with alpha are composited over it.
+  // reducing), from the image of an icon file that suits that size
+  // (Picture::imageFor). Icons leave the canvas unchanged under their mask;
+  // pictures with alpha are composited over it.
   void drawPicture(const Picture& picture, int x, int y);
   void drawPicture(const Picture& picture, int x, int y, int width, int height);
   // The drawing area as a 24-bit bottom-up bitmap file.

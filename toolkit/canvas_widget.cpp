@@ -24,6 +24,14 @@ QPoint CanvasWidget::toDrawingArea(QPointF position) const {
   return QPoint(static_cast<int>(std::floor(position.x())) - b, static_cast<int>(std::floor(position.y())) - b);
 }
 
+void CanvasWidget::setMarker(QRect area) {
+  if (area == marker_) return;
+  const int b = borderWidth(border_);
+  update(marker_.translated(b, b));
+  marker_ = area;
+  update(marker_.translated(b, b));
+}
+
 void CanvasWidget::paintBorder(QPainter& painter) const {
   const QRect r = rect();
   const QPalette& p = palette();
@@ -58,6 +66,17 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
   // Logical coordinates: on a high-density screen Qt enlarges the image while
   // the image itself stays at its pixel size.
   painter.drawImage(QRect(QPoint(b, b), canvas_.drawingArea()), canvas_.image());
+  if (marker_.isEmpty()) return;
+  // Clipped to the drawing area, as a drawing would be.
+  painter.setClipRect(QRect(QPoint(b, b), canvas_.drawingArea()));
+  painter.setBrush(Qt::NoBrush);
+  QRect ring = marker_.translated(b, b);
+  for (const QColor& colour : {QColor(Qt::black), QColor(Qt::white), QColor(Qt::black)}) {
+    painter.setPen(colour);
+    // drawRect's outline covers one pixel more than the rectangle's size.
+    painter.drawRect(ring.adjusted(0, 0, -1, -1));
+    ring.adjust(1, 1, -1, -1);
+  }
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) { emit pressed(toDrawingArea(event->position()), event->button()); }

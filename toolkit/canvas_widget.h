@@ -28,6 +28,12 @@ class CanvasWidget : public QWidget {
   Canvas& canvas() { return canvas_; }
   const Canvas& canvas() const { return canvas_; }
 
+  // A rectangle of the drawing area outlined over the canvas, as a keyboard
+  // cursor: in black, white and black rings, so it shows over any colour.
+  // It is not drawn into the canvas. Empty shows none.
+  QRect marker() const { return marker_; }
+  void setMarker(QRect area);
+
  signals:
   void pressed(QPoint position, Qt::MouseButton button);
   // buttons are those held while moving.
@@ -46,6 +52,7 @@ class CanvasWidget : public QWidget {
 
   Border border_;
   Canvas canvas_;
+  QRect marker_;
 };
 
 }  // namespace toolkit

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 #include "toolkit/colour.h"
 
@@ -39,7 +41,10 @@ std::optional<QString> QtDialogs::chooseFile(const FileRequest& request) {
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilters(qtNameFilters(request.filter));
+  // The list shows the descriptions as written: thirty patterns would not fit.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setDefaultSuffix(request.defaultExtension);
+  if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
@@ -51,10 +56,14 @@ std::optional<icon::Colour> QtDialogs::chooseColour(icon::Colour initial) {
   return fromQRgb(chosen.rgb());
 }
 
-std::optional<QString> FileDialog::run(Dialogs& dialogs) {
-  auto chosen = dialogs.chooseFile(request);
-  if (chosen) request.fileName = *chosen;
-  return chosen;
+std::optional<QString> FileDialog::run(Dialogs& dialogs) { return dialogs.chooseFile(request); }
+
+QString picturesFolder() {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  // Qt names the folder even when the user has none; home is better than a
+  // dialog that opens on a missing folder.
+  if (!pictures.isEmpty() && QDir(pictures).exists()) return pictures;
+  return QDir::homePath();
 }
 
 }  // namespace toolkit

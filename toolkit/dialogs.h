@@ -18,7 +18,8 @@ enum class FileDialogKind { open, save };
 struct FileRequest {
   FileDialogKind kind = FileDialogKind::open;
   QString filter;            // "description|pattern|description|pattern"; patterns split by ';'
-  QString fileName;          // initial file name, maybe a full path
+  QString folder;            // where the dialog opens
+  QString fileName;          // initial file name, in that folder
   QString defaultExtension;  // appended to a saved name that has none
 };
 
@@ -41,14 +42,18 @@ class QtDialogs final : public Dialogs {
   std::optional<icon::Colour> chooseColour(icon::Colour initial) override;
 };
 
-// A file dialog control: its settings persist between uses, and the path
-// chosen last becomes the file name the next use starts with.
+// A file dialog control: its settings persist between uses; the caller sets
+// the folder and file name each use starts with.
 class FileDialog {
  public:
   FileRequest request;
 
   std::optional<QString> run(Dialogs& dialogs);
 };
+
+// Where an open dialog starts before any picture was chosen: the user's
+// Pictures folder when it exists, else the home folder.
+QString picturesFolder();
 
 // "desc|*.a;*.b|desc2|*.*" as Qt's name filters: "desc (*.a *.b)", "desc2 (*)".
 QStringList qtNameFilters(const QString& filter);

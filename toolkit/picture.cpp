@@ -1,5 +1,6 @@
 #include "toolkit/picture.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "toolkit/files.h"
@@ -19,7 +20,45 @@ QImage toImage(readers::Raster&& raster) {
       [](void* owned) { delete static_cast<std::vector<std::uint32_t>*>(owned); }, pixels);
 }
 
+// An icon file's images besides the largest are small (the format's sizes go
+// to 256), but a hostile directory could list many: past this many pixels in
+// all, further sizes are left out and drawn from the nearest ones kept.
+constexpr std::int64_t mostOtherSizePixels = 4 << 20;
+
+// For each size but the largest, the image bestIconImage gives for it (the
+// most colours, then the first), decoded; in ascending sizes.
+std::vector<Picture::SizedImage> otherSizes(readers::ByteView bytes, const std::vector<readers::IconImage>& images,
+                                            int largestSide) {
+  const auto sideOf = [&](std::size_t i) { return std::max(images[i].width, images[i].height); };
+  std::vector<std::size_t> order(images.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+    return sideOf(a) != sideOf(b) ? sideOf(a) < sideOf(b) : images[a].bitCount > images[b].bitCount;
+  });
+  std::vector<Picture::SizedImage> result;
+  std::int64_t pixels = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const int side = sideOf(order[k]);
+    if (side == largestSide) break;
+    if (k > 0 && sideOf(order[k - 1]) == side) continue;
+    const readers::IconImage& image = images[order[k]];
+    pixels += std::int64_t{image.width} * image.height;
+    if (pixels > mostOtherSizePixels) break;
+    // A size whose image does not decode is drawn from the others.
+    if (auto raster = readers::readIconImage(bytes, image)) result.push_back({side, toImage(std::move(*raster))});
+  }
+  return result;
+}
+
 }  // namespace
+
+const QImage& Picture::imageFor(int side) const {
+  // The other sizes ascend and are all below the largest: the first that
+  // reaches `side` is the same size or the smallest larger one.
+  for (const SizedImage& other : otherSizes)
+    if (other.side >= side) return other.image;
+  return image;
+}
 
 PictureRef decodePicture(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return nullptr;
@@ -29,7 +68,14 @@ PictureRef decodePicture(std::span<const std::uint8_t> bytes) {
   const bool transparent = raster->kind != readers::PixelKind::Opaque;
   QImage image = toImage(std::move(*raster));
   if (image.isNull()) return nullptr;
-  return std::make_shared<const Picture>(Picture{std::move(image), isIcon, transparent});
+  Picture picture{std::move(image), isIcon, transparent, {}};
+  if (isIcon) {
+    // The reader gave the largest image; readPicture checked the directory.
+    const auto images = readers::readIconDirectory(bytes);
+    const readers::IconImage& largest = (*images)[readers::bestIconImage(*images, 0)];
+    picture.otherSizes = otherSizes(bytes, *images, std::max(largest.width, largest.height));
+  }
+  return std::make_shared<const Picture>(std::move(picture));
 }
 
 std::optional<PictureBytes> decodePictureBytes(icon::Bytes bytes, const PictureBytes& known) {

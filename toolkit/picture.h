@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "icon/types.h"
 #include "toolkit/readers/raster.h"
@@ -14,11 +15,27 @@
 namespace toolkit {
 
 struct Picture {
-  QImage image;         // Format_ARGB32, straight alpha
+  // Format_ARGB32 (straight alpha) or RGB32. For an icon or cursor file, its
+  // largest image: the one the preview shows.
+  QImage image;
   bool isIcon = false;  // icon or cursor: drawn with its mask
   bool hasTransparency = false;
 
+  // An icon file's other sizes: for each size the file holds besides the
+  // largest, its image with the most colours. `side` is the image's longer
+  // side as the file has it.
+  struct SizedImage {
+    int side = 0;
+    QImage image;
+  };
+  std::vector<SizedImage> otherSizes;
+
   QSize size() const { return image.size(); }
+
+  // What to draw when the picture is drawn `side` pixels across: for an icon
+  // file the image of that size, else the smallest larger one, else the
+  // largest; for any other picture `image`.
+  const QImage& imageFor(int side) const;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;

@@ -1,7 +1,6 @@
 #include "toolkit/startup.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
@@ -25,7 +24,6 @@ void startToolkit() {
   qAddPostRoutine([] {
     if (fontDatabase.joinable()) fontDatabase.join();
   });
-  QDir::setCurrent(QCoreApplication::applicationDirPath());
   // The program's own texts are Chinese whatever the locale, so the buttons
   // and dialogs Qt draws must be too.
   auto* translator = new QTranslator(qApp);

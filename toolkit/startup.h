@@ -2,9 +2,9 @@
 
 namespace toolkit {
 
-// Called once the QApplication exists: makes the program's own folder the
-// working folder, so file dialogs without a folder open there, and puts
-// Qt's own buttons and dialogs into Chinese.
+// Called once the QApplication exists: puts Qt's own buttons and dialogs
+// into Chinese, and has Qt's font database filled on another thread while
+// the first window is built.
 void startToolkit();
 
 }  // namespace toolkit

@@ -93,6 +93,8 @@ class Picture:
 PICTURE16 = Picture(16, lambda x, y: (x * 15, y * 15 + 10, (x + y) * 7 + 3))
 PICTURE32 = Picture(32, lambda x, y: (x * 7 + 5, 250 - y * 7, (x * y) % 251))
 RED = (255, 0, 0)
+# A square on a plain background: areas for a fill.
+SQUARE16 = Picture(16, lambda x, y: (200, 60, 30) if 4 <= x < 12 and 4 <= y < 12 else (40, 120, 200))
 
 
 class IconImage:
@@ -134,12 +136,13 @@ class Run:
     def __init__(self, session):
         self.session = session
         self.main = session.start_program()
-        for picture in (PICTURE16, PICTURE32):
+        for picture in (PICTURE16, PICTURE32, SQUARE16):
             with open(self.picture_path(picture), "wb") as file:
                 file.write(picture.bmp())
 
     def picture_path(self, picture):
-        return self.session.path(f"picture{picture.side}.bmp")
+        name = "square" if picture is SQUARE16 else "picture"
+        return self.session.path(f"{name}{picture.side}.bmp")
 
     def click(self, position, window=None):
         self.session.click(window or self.main, *position)
@@ -184,7 +187,8 @@ class Run:
 
     def drag(self, positions, window):
         """One left-button stroke through the positions. Each move is its own
-        step: Qt would fold moves that arrive together into the last one."""
+        step: Qt would fold moves that arrive together into the last one.
+        Two positions far apart make a quick drag: one jump between them."""
         scale = self.session.scale
         for index, (x, y) in enumerate(positions):
             self.session.xdotool("mousemove", "--window", window, x * scale, y * scale)
@@ -332,6 +336,57 @@ def edit_history(run):
     run.expect_exit_code_zero()
 
 
+def edit_tools(run):
+    """A path painted from the keyboard alone saves the same icon as with the mouse;
+    a quick drag paints an unbroken line; a fill is taken back by one Ctrl+Z."""
+    path = IconImage(PICTURE16)
+    for row in range(4):
+        path.make_transparent(2, row)
+    path.paint(4, 3, PICTURE16.colour(6, 3))
+
+    run.click(SINGLE16)
+    run.choose_pictures(run.picture_path(PICTURE16))
+    run.click(CONVERT)
+    editor = run.open_editor()
+    run.click(grid_cell(2, 0, 16), editor)  # "透明色" is checked when the window opens
+    run.drag([grid_cell(2, row, 16) for row in range(4)], editor)
+    run.right_click(grid_cell(6, 3, 16), editor)
+    run.click(grid_cell(4, 3, 16), editor)
+    run.click(OK_BUTTON, editor)
+    run.session.wait_gone(editor)
+    expect_bytes(run.save("mouse.ico"), icon_file(path))
+
+    run.choose_pictures(run.picture_path(PICTURE16))
+    run.click(CONVERT)
+    editor = run.open_editor()
+    # The grid has the focus when the window opens, its cursor on the top-left cell.
+    run.session.key(editor, "Right", "Right", "space")
+    run.session.xdotool("keydown", "shift", "key", "Down", "Down", "Down", "keyup", "shift")
+    run.session.key(editor, "Right", "Right", "Right", "Right", "i", "Left", "Left", "space", "Return")
+    run.session.wait_gone(editor)
+    expect_bytes(run.save("keys.ico"), icon_file(path))
+
+    run.choose_pictures(run.picture_path(SQUARE16))
+    run.click(CONVERT)
+    editor = run.open_editor()
+    run.session.key(editor, "f")
+    run.click(grid_cell(0, 0, 16), editor)  # the whole background
+    run.session.key(editor, "ctrl+z")
+    run.click(grid_cell(6, 6, 16), editor)  # the whole square
+    run.session.key(editor, "f")
+    run.drag([grid_cell(0, 15, 16), grid_cell(15, 0, 16)], editor)
+    run.session.key(editor, "Return")
+    run.session.wait_gone(editor)
+    expected = IconImage(SQUARE16)
+    for x in range(16):
+        for y in range(16):
+            if 4 <= x < 12 and 4 <= y < 12 or x + y == 15:
+                expected.make_transparent(x, y)
+    expect_bytes(run.save("tools.ico"), icon_file(expected))
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
 def pasted(run):
     """Both pictures pasted from the X clipboard, each over its preview."""
     run.click(BOTH)
@@ -343,7 +398,31 @@ def pasted(run):
     run.expect_exit_code_zero()
 
 
-CASES = {case.__name__: case for case in (single16, both_edited, cancel_discards, edit_history, pasted)}
+def keys_and_folders(run):
+    """Ctrl+O and Ctrl+S. The second picture is typed without its folder and the
+    save dialog is accepted as proposed: both dialogs start beside the picture."""
+    session = run.session
+    run.click(BOTH)
+    session.key(run.main, "ctrl+o")
+    session.answer_message("打开文件")
+    session.choose_file(OPEN_TITLE, run.picture_path(PICTURE16))
+    session.answer_message("打开文件")
+    session.choose_file(OPEN_TITLE, os.path.basename(run.picture_path(PICTURE32)))
+    run.click(CONVERT)
+    session.key(run.main, "ctrl+s")
+    dialog = session.window(SAVE_TITLE)
+    session.key(dialog, "Return")
+    session.wait_gone(dialog)
+    path = session.path("picture32.ico")
+    poll("picture32.ico to be written", lambda: os.path.exists(path))
+    with open(path, "rb") as file:
+        expect_bytes(file.read(), icon_file(IconImage(PICTURE16), IconImage(PICTURE32)))
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
+CASES = {case.__name__: case
+         for case in (single16, both_edited, cancel_discards, edit_history, edit_tools, pasted, keys_and_folders)}
 
 
 def main():

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -128,19 +129,23 @@ TEST(JpegReader, RefusesUnsupportedAndDamagedFiles) {
   struct Case {
     const char* name;
     Bytes bytes;
+    const char* reason;
   };
   const Case cases[] = {
-      {"CMYK", load("h16-cmyk.jpg")},
-      {"12-bit samples", twelveBit},
-      {"cut in the middle of the scan", prefix(baseline, midScan)},
-      {"scan stopped short by an end marker", withEndMarker(prefix(baseline, midScan))},
-      {"end marker missing", prefix(baseline, baseline.size() - 2)},
-      {"1000 repeated scans", withRepeatedLastScan(progressive, 1000)},
-      {"empty", {}},
+      {"CMYK", load("h16-cmyk.jpg"), "unsupported colour space"},
+      {"12-bit samples", twelveBit, "Unsupported JPEG data precision 12"},
+      {"cut in the middle of the scan", prefix(baseline, midScan), "Premature end of JPEG file"},
+      {"scan stopped short by an end marker", withEndMarker(prefix(baseline, midScan)),
+       "Corrupt JPEG data: premature end of data segment"},
+      {"end marker missing", prefix(baseline, baseline.size() - 2), "Premature end of JPEG file"},
+      {"1000 repeated scans", withRepeatedLastScan(progressive, 1000), "more than 200 scans"},
+      {"empty", {}, "Empty input file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(read(c.bytes).has_value());
+    const auto r = read(c.bytes);
+    EXPECT_FALSE(r.has_value());
+    EXPECT_EQ(r.reason(), c.reason);
   }
 }
 
@@ -150,6 +155,88 @@ TEST(JpegReader, AllowsAFewHundredScans) {
   const Bytes progressive = load("h16-progressive.jpg");
   ASSERT_FALSE(progressive.empty());
   EXPECT_TRUE(samePicture(read(withRepeatedLastScan(progressive, 150)), 16, 16, h16, kLossy));
+}
+
+// An APP1 segment holding EXIF with the Orientation tag, after a Make tag so
+// the tag is looked for and not just taken first, in either byte order.
+Bytes exifSegment(std::uint16_t orientation, bool bigEndian) {
+  Bytes tiff = {0, 0, 0, 0, 0, 0, 0, 0, 2, 0};  // header, then a directory of two entries
+  tiff[0] = tiff[1] = bigEndian ? 'M' : 'I';
+  const auto put = [&](std::size_t at, std::uint32_t v, int width) {
+    for (int i = 0; i < width; ++i)
+      tiff[at + static_cast<std::size_t>(i)] =
+          static_cast<std::uint8_t>(v >> (8 * (bigEndian ? width - 1 - i : i)));
+  };
+  tiff.resize(8 + 2 + 2 * 12 + 4 + 8, 0);
+  put(2, 42, 2);
+  put(4, 8, 4);
+  put(8, 2, 2);
+  put(10, 0x010F, 2);  // Make, ASCII, 8 bytes after the directory
+  put(12, 2, 2);
+  put(14, 8, 4);
+  put(18, 8 + 2 + 24 + 4, 4);
+  put(22, 0x0112, 2);  // Orientation, one SHORT
+  put(24, 3, 2);
+  put(26, 1, 4);
+  put(30, orientation, 2);
+  std::ranges::copy(std::string("Camera\0\0"), tiff.begin() + 8 + 2 + 24 + 4);
+  Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  segment.insert(segment.end(), tiff.begin(), tiff.end());
+  segment[2] = static_cast<std::uint8_t>((segment.size() - 2) >> 8);
+  segment[3] = static_cast<std::uint8_t>(segment.size() - 2);
+  return segment;
+}
+
+Bytes withExif(Bytes jpeg, std::uint16_t orientation, bool bigEndian) {
+  const Bytes segment = exifSegment(orientation, bigEndian);
+  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());  // right after the start marker
+  return jpeg;
+}
+
+TEST(JpegReader, TurnsThePictureUprightByItsExifOrientation) {
+  // h16's quarters as stored: red green / blue white. Each row of the table
+  // is the upright picture's quarters, top-left, top-right, bottom-left,
+  // bottom-right.
+  const std::uint32_t r = h16(0, 0), g = h16(8, 0), b = h16(0, 8), w = h16(8, 8);
+  const std::uint32_t upright[9][4] = {
+      {r, g, b, w},  // no EXIF orientation, or 1
+      {r, g, b, w}, {g, r, w, b}, {w, b, g, r}, {b, w, r, g},
+      {r, b, g, w}, {b, r, w, g}, {w, g, b, r}, {g, w, r, b},
+  };
+  const Bytes stored = load("h16.jpg");
+  ASSERT_FALSE(stored.empty());
+  for (std::uint16_t o = 1; o <= 8; ++o) {
+    SCOPED_TRACE("orientation " + std::to_string(o));
+    const auto quarters = upright[o];
+    const Expected want = [&](int x, int y) { return std::optional(quarters[(y / 8) * 2 + x / 8]); };
+    EXPECT_TRUE(samePicture(read(withExif(stored, o, o % 2 == 0)), 16, 16, want, kLossy));
+  }
+  // The fixture of a camera turned a quarter round (ImageMagick reads its
+  // orientation as RightTop).
+  EXPECT_TRUE(samePicture(read(load("h16-exif6.jpg")), 16, 16,
+                          [&](int x, int y) { return std::optional(upright[6][(y / 8) * 2 + x / 8]); }, kLossy));
+  // Turned a quarter round, the sides swap: the left half, red, is on top.
+  const Bytes halves = withExif(load("halves-400x300.jpg"), 6, true);
+  EXPECT_TRUE(samePicture(read(halves), 300, 400, [](int, int y) -> std::optional<std::uint32_t> {
+    if (y < 180) return rgb(200, 30, 30);
+    if (y >= 220) return rgb(30, 30, 200);
+    return std::nullopt;
+  }, kLossy));
+  // And at a reduced scale: 400x300 at 1/2 is 200x150, upright 150x200.
+  const auto reduced = read(halves, 76);
+  EXPECT_TRUE(hasShape(reduced, 150, 200));
+}
+
+TEST(JpegReader, DamagedOrUnknownOrientationLeavesThePictureAsStored) {
+  const Bytes stored = load("h16.jpg");
+  ASSERT_FALSE(stored.empty());
+  Bytes longValue = withExif(stored, 6, false);
+  longValue[2 + 10 + 24] = 4;  // the Orientation entry's type: LONG
+  Bytes cut = withExif(stored, 6, false);
+  cut[2 + 10 + 18] = 0xF0;  // the Make string's offset, far past the segment: harmless
+  cut[2 + 10 + 4] = 0xFF;   // the directory's offset, past the segment
+  const Bytes cases[] = {withExif(stored, 0, false), withExif(stored, 9, true), longValue, cut};
+  for (const Bytes& bytes : cases) EXPECT_TRUE(samePicture(read(bytes), 16, 16, h16, kLossy));
 }
 
 TEST(JpegReader, RefusesEveryTruncation) {

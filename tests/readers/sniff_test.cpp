@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -160,10 +161,45 @@ TEST(ReadPicture, PassesMinSideToTheTiffAndGifReadersAndAnIconsPng) {
   }
 }
 
-TEST(ReadPicture, RefusesUnknownBytes) {
-  const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'};
-  EXPECT_FALSE(readers::readPicture(readers::ByteView(text)).has_value());
-  EXPECT_FALSE(readers::readPicture({}).has_value());
+// Each reader says why it refused a file; a few typical faults of each.
+TEST(ReadPicture, ARefusalSaysWhy) {
+  const auto edited = [](const char* fixture, const std::function<void(Bytes&)>& edit) {
+    Bytes b = loadFixture(fixture);
+    edit(b);
+    return b;
+  };
+  const auto cut = [](const char* fixture, std::size_t less) {
+    const Bytes b = loadFixture(fixture);
+    return prefix(b, b.size() - less);
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "unknown format"},
+      {"nothing", {}, "unknown format"},
+      {"BMP pixels cut", cut("bmp/rgb24-5x3.bmp", 4), "truncated pixel data"},
+      {"BMP RLE", edited("bmp/pal8-16x16.bmp", [](Bytes& b) { put32(b, 30, 1); }), "unsupported compression"},
+      {"BMP 8 bits, index past the colours",
+       edited("bmp/pal8-16x16.bmp", [](Bytes& b) { put32(b, 46, 2); }), "palette index out of range"},
+      {"icon image past the end",
+       edited("ico/argb-16-32.ico", [](Bytes& b) { put32(b, 6 + 16 + 8, get32(b, 6 + 16 + 8) + 1); }),
+       "icon image past the end of the file"},
+      {"PCX without its palette", edited("pcx/pal8-6x3.pcx", [](Bytes& b) { b[b.size() - 769] = 0; }),
+       "missing 256-colour palette"},
+      {"GIF without its trailer", cut("gif/c5x3-87a.gif", 1), "truncated after the first image"},
+      {"PNG cut", cut("png/c5x3-rgba8.png", 1), "unreadable or truncated image data"},
+      {"BigTIFF version on a classic file", edited("tiff/c5x3-rgb.tif", [](Bytes& b) { b[2] = 0x2B; }),
+       "first directory not inside the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = readers::readPicture(readers::ByteView(c.bytes));
+    EXPECT_FALSE(r.has_value());
+    EXPECT_EQ(r.reason(), c.reason);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "reader_test_support.h"
@@ -80,6 +81,12 @@ TEST(TiffReader, ReadsFixtures) {
     ASSERT_FALSE(bytes.empty());
     EXPECT_TRUE(samePicture(read(bytes), 5, 3, f.want, tiffPicture(f.kind)));
   }
+}
+
+// ImageMagick's RightTop: upright, the stored left column is the top row,
+// read right to left (as its own -auto-orient shows it).
+TEST(TiffReader, ReadsAFixtureTurnedAQuarterRound) {
+  EXPECT_TRUE(samePicture(read(load("c5x3-rgb-orient6.tif")), 3, 5, [](int x, int y) { return c5x3(y, 2 - x); }));
 }
 
 TEST(TiffReader, RefusesAValidPicturePastTheLimits) {
@@ -247,6 +254,46 @@ TEST(TiffReader, ReadsWhatLibtiffWritesAsLibtiffReadsIt) {
 
 // With minSide the reader hands the same pixels to the reduction as it keeps
 // without: the reduced picture is the reduction of the full one, exactly.
+// libtiff reports a strip or tile that fails to decode and may go on with
+// garbage rows; the reader refuses the picture instead.
+TEST(TiffReader, RefusesAPieceThatFailsToDecode) {
+  struct Case {
+    const char* name;
+    TiffLayout layout;
+    std::uint8_t damage;  // what the middle of the first strip or tile is overwritten with
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"CCITT G4, one strip",
+       {.width = 64, .height = 32, .samples = 1, .bits = 1, .compression = COMPRESSION_CCITTFAX4}, 0x05,
+       "Bad code word"},
+      {"CCITT G4, tiles",
+       {.width = 64, .height = 32, .samples = 1, .bits = 1, .compression = COMPRESSION_CCITTFAX4, .tileSide = 16},
+       0x00, "Premature EOL"},  // only a warning from libtiff
+      {"LZW, strips of 8 rows", {.width = 64, .height = 32, .compression = COMPRESSION_LZW, .rowsPerStrip = 8}, 0xFF,
+       "Using code not yet in table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = writeTiff(c.layout, detailed);
+    ASSERT_TRUE(read(bytes)) << "the picture before it is damaged";
+    std::uint64_t offset = 0, size = 0;
+    {
+      written::MemoryFile file{bytes};
+      const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff{written::open(file, "r"), TIFFClose};
+      ASSERT_TRUE(tiff);
+      offset = TIFFGetStrileOffset(tiff.get(), 0);
+      size = TIFFGetStrileByteCount(tiff.get(), 0);
+    }
+    ASSERT_GE(size, 4u);
+    ASSERT_LE(offset + size, bytes.size());
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset + size / 4), size / 2, c.damage);
+    const auto r = read(bytes);
+    EXPECT_FALSE(r) << describe(r);
+    EXPECT_NE(r.reason().find(c.reason), std::string::npos) << "have " << r.reason();
+  }
+}
+
 TEST(TiffReader, ReducesWhileReadingToTheReductionOfTheWholePicture) {
   constexpr int minSide = 40;
   // Over the million pixels a reduction keeps whole.

@@ -19,7 +19,7 @@ constexpr icon::Colour green = icon::rgb(0, 160, 0);
 icon::Colour at(const Canvas& canvas, int x, int y) { return toolkit::fromQRgb(canvas.image().pixel(x, y)); }
 
 toolkit::Picture pictureOf(const QImage& image, bool isIcon = false) {
-  return {image, isIcon, image.hasAlphaChannel()};
+  return {image, isIcon, image.hasAlphaChannel(), {}};
 }
 
 TEST(Canvas, DottedOutlineLeavesItsGapPixelsAsTheyWere) {
@@ -114,6 +114,50 @@ TEST(Canvas, IconFileAsBackgroundShowsTransparentPixelsBlack) {
   ASSERT_EQ(canvas.backgroundPicture(), ico);
   EXPECT_EQ(at(canvas, 0, 0), 0u);
   EXPECT_EQ(at(canvas, 1, 0), icon::rgb(255, 255, 255));
+}
+
+// An icon file of opaque 32-bit images, one colour each, in the order given.
+icon::Bytes iconOfSides(const std::vector<int>& sides, icon::Colour (*colourOf)(int side)) {
+  icon::Bytes ico(6 + 16 * sides.size(), 0);
+  le::put16(&ico[2], 1);
+  le::put16(&ico[4], static_cast<std::uint16_t>(sides.size()));
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    const auto side = static_cast<std::uint32_t>(sides[i]);
+    icon::Bytes dib(40 + 4 * side * side + (side + 31) / 32 * 4 * side, 0);
+    le::put32(&dib[0], 40);
+    le::put32(&dib[4], side);
+    le::put32(&dib[8], 2 * side);
+    le::put16(&dib[12], 1);
+    le::put16(&dib[14], 32);
+    const icon::Colour c = colourOf(sides[i]);
+    for (std::uint32_t p = 0; p < side * side; ++p) le::put32(&dib[40 + 4 * p], toolkit::toQRgb(c) | 0xFF000000u);
+    const std::size_t entry = 6 + 16 * i;
+    ico[entry] = ico[entry + 1] = static_cast<std::uint8_t>(side);
+    le::put32(&ico[entry + 8], static_cast<std::uint32_t>(dib.size()));
+    le::put32(&ico[entry + 12], static_cast<std::uint32_t>(ico.size()));
+    ico.insert(ico.end(), dib.begin(), dib.end());
+  }
+  return ico;
+}
+
+icon::Colour colourOfSide(int side) { return icon::rgb(side % 256, side / 256 * 100, 50); }
+
+TEST(Canvas, AnIconFileIsDrawnFromItsImageForEachSize) {
+  for (const std::vector<int>& sides : {std::vector<int>{16, 32, 48, 256}, std::vector<int>{256, 48, 32, 16}}) {
+    SCOPED_TRACE(std::to_string(sides.front()) + " first");
+    const auto picture = toolkit::decodePicture(iconOfSides(sides, colourOfSide));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), QSize(256, 256)) << "the preview shows the largest";
+    struct Case {
+      int drawn;
+      int from;
+    };
+    for (const Case c : {Case{16, 16}, Case{24, 32}, Case{32, 32}, Case{40, 48}, Case{64, 256}, Case{300, 256}}) {
+      Canvas canvas({c.drawn, c.drawn}, true);
+      canvas.drawPicture(*picture, 0, 0, c.drawn, c.drawn);
+      EXPECT_EQ(at(canvas, c.drawn / 2, c.drawn / 2), colourOfSide(c.from)) << "drawn at " << c.drawn;
+    }
+  }
 }
 
 TEST(Canvas, PictureAtItsOwnSizeIsCopiedExactly) {

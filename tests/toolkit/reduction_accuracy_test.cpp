@@ -45,7 +45,7 @@ toolkit::Picture pictureOf(const readers::Raster& raster) {
   for (int y = 0; y < raster.height; ++y)
     std::copy_n(raster.argb.data() + static_cast<std::size_t>(y) * raster.width, raster.width,
                 reinterpret_cast<QRgb*>(image.scanLine(y)));
-  return toolkit::Picture{image, false, false};
+  return toolkit::Picture{image, false, false, {}};
 }
 
 QImage convertedAt(const toolkit::Picture& picture, int side) {

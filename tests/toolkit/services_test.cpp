@@ -12,25 +12,11 @@
 #include <chrono>
 #include <future>
 
-#include "support/scripted_dialogs.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/files.h"
 #include "toolkit/picture.h"
 
 namespace {
-
-TEST(FileDialog, StartsTheNextUseWithThePathChosenLast) {
-  testing_support::ScriptedDialogs dialogs;
-  dialogs.files = {QStringLiteral("/pictures/a.bmp"), std::nullopt};
-  toolkit::FileDialog dialog;
-  dialog.request.filter = QStringLiteral("图像文件|*.bmp");
-  EXPECT_EQ(dialog.run(dialogs), QStringLiteral("/pictures/a.bmp"));
-  EXPECT_EQ(dialog.run(dialogs), std::nullopt);
-  ASSERT_EQ(dialogs.fileRequests.size(), 2u);
-  EXPECT_EQ(dialogs.fileRequests[0].fileName, QString());
-  EXPECT_EQ(dialogs.fileRequests[1].fileName, QStringLiteral("/pictures/a.bmp"));
-  EXPECT_EQ(dialog.request.fileName, QStringLiteral("/pictures/a.bmp")) << "a cancel keeps the name";
-}
 
 TEST(FileDialog, FilterTextBecomesQtNameFilters) {
   EXPECT_EQ(toolkit::qtNameFilters(QStringLiteral("图像文件|*.bmp;*.jpg|所有文件(*.*)|*.*")),

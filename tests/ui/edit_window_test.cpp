@@ -8,12 +8,14 @@
 #include <iterator>
 
 #include <QApplication>
+#include <QAccessible>
 #include <QBitmap>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "icon/operations.h"
+#include "support/modal.h"
 #include "support/pictures.h"
 #include "support/scripted_dialogs.h"
 #include "toolkit/colour.h"
@@ -91,6 +93,28 @@ void type(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
 void undo(QWidget* focus) { type(focus, Qt::Key_Z, Qt::ControlModifier); }
 void redo(QWidget* focus) { type(focus, Qt::Key_Y, Qt::ControlModifier); }
 
+// Arrow keys typed into the grid with Shift held down throughout, then Shift
+// let go. Sent as they arrive, since QTest lets go of Shift after every key.
+void shiftArrows(EditWindow& window, std::initializer_list<Qt::Key> keys) {
+  window.画板1->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), window.画板1) << "the grid did not take the focus";
+  auto send = [&](QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(type, key, modifiers);
+    QApplication::sendEvent(window.画板1, &event);
+  };
+  send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  for (Qt::Key key : keys) {
+    send(QEvent::KeyPress, key, Qt::ShiftModifier);
+    send(QEvent::KeyRelease, key, Qt::ShiftModifier);
+  }
+  send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+}
+
+void choosePalette(EditWindow& window, icon::Colour colour) {
+  QTest::mouseClick(window.单选框2, Qt::LeftButton);
+  window.颜色选择器1->setColour(colour);
+}
+
 // Every place a cell of one size lives, as the edit window shows it.
 struct Places {
   QImage grid;
@@ -145,10 +169,7 @@ class EditWindowTest : public testing::Test {
     state.outputIcon = converted;
   }
 
-  struct Run {
-    bool opened = false;
-    bool closedByDrive = false;
-  };
+  using Run = testing_support::ModalRun;
 
   // Presses "编　　辑" and drives the edit window while it runs; whatever the
   // drive leaves open is closed afterwards, so a failing test cannot hang.
@@ -162,22 +183,13 @@ class EditWindowTest : public testing::Test {
 
   // For the refusals: whether the window opened is the result.
   Run pressEdit(const std::function<void(EditWindow&)>& drive = [](EditWindow&) {}) {
-    Run run;
-    QTimer driver;
-    driver.setSingleShot(true);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-      auto* window = qobject_cast<EditWindow*>(QApplication::activeModalWidget());
-      if (!window) return;
-      run.opened = true;
-      // Keys go to the focus, which only an active window has.
-      EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "the edit window did not become active";
-      drive(*window);
-      run.closedByDrive = !window->isVisible();
-      if (window->isVisible()) window->done(QDialog::Rejected);
-    });
-    driver.start(0);
-    main.编辑->click();
-    return run;
+    return testing_support::runModal<EditWindow>(
+        "the edit window", [&] { main.编辑->click(); },
+        [&](EditWindow& window) {
+          // Keys go to the focus, which only an active window has.
+          EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the edit window did not become active";
+          drive(window);
+        });
   }
 };
 
@@ -243,6 +255,59 @@ TEST_F(EditWindowTest, StartsAsLaidOut) {
     EXPECT_TRUE(window.标签1->wordWrap());
     EXPECT_EQ(state.transparentColour, gridBackground);
     EXPECT_EQ(state.savedLabelColour, icon::defaultColourMarker);
+  });
+}
+
+TEST_F(EditWindowTest, FillBoxJoinsTheToolAreaAndEveryControlHasAName) {
+  convertAs(main.单选框3);
+  edit([&](EditWindow& window) {
+    // The places the window was drawn with; the check box takes a free one.
+    const std::pair<QWidget*, QRect> laidOut[] = {
+        {window.画板1, {6, 6, 258, 258}},      {window.外形框1, {270, 6, 126, 108}},
+        {window.分组框1, {270, 120, 126, 36}}, {window.颜色选择器1, {288, 162, 90, 24}},
+        {window.按钮1, {278, 232, 50, 24}},     {window.按钮2, {344, 232, 50, 24}},
+    };
+    const QRect box = window.复选框1->geometry();
+    EXPECT_TRUE(window.rect().contains(box));
+    for (const auto& [control, geometry] : laidOut) {
+      EXPECT_EQ(control->geometry(), geometry) << control->objectName().toStdString();
+      EXPECT_FALSE(box.intersects(geometry)) << "填充 overlaps " << control->objectName().toStdString();
+    }
+    EXPECT_EQ(window.复选框1->text(), QStringLiteral("填充"));
+    EXPECT_FALSE(window.复选框1->isChecked());
+
+    const std::pair<QWidget*, QString> named[] = {
+        {window.复选框1, QStringLiteral("填充")},
+        {window.画板1, QStringLiteral("图标网格")},
+        {window.画板2, QStringLiteral("16×16预览")},
+        {window.画板3, QStringLiteral("32×32预览")},
+    };
+    for (const auto& [control, name] : named) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+      ASSERT_NE(accessible, nullptr);
+      EXPECT_EQ(accessible->text(QAccessible::Name), name);
+    }
+
+    // F toggles the box wherever the focus is.
+    type(window.按钮1, Qt::Key_F);
+    EXPECT_TRUE(window.复选框1->isChecked());
+    type(window.画板1, Qt::Key_F);
+    EXPECT_FALSE(window.复选框1->isChecked());
+
+    // Tab comes round to the grid, which then shows its cell cursor.
+    window.按钮2->setFocus();
+    for (int tab = 0; tab < 8 && QApplication::focusWidget() != window.画板1; ++tab)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window.画板1) << "Tab never reached the grid";
+    EXPECT_EQ(window.画板1->marker(), QRect(0, 0, 17, 17));
+    // Rings over the cell's outline, shown on screen but not drawn into the grid.
+    const QImage shown = window.画板1->grab().toImage();
+    const QPoint edge(1, 1);  // the sunken edge
+    for (auto [at, want] : {std::pair{0, black}, {1, white}, {2, black}, {8, patternAt(0, 0)}, {16, black}})
+      EXPECT_EQ(toolkit::fromQRgb(shown.pixel(edge + QPoint(at, 8))), want) << "x " << at;
+    EXPECT_EQ(pixelOf(window.画板1, 1, 8), patternAt(0, 0));
+    QTest::keyClick(window.画板1, Qt::Key_Tab);
+    EXPECT_TRUE(window.画板1->marker().isEmpty()) << "the cursor shows only while the grid has the focus";
   });
 }
 
@@ -466,6 +531,34 @@ TEST_F(EditWindowTest, LeavingTheGridWithTheButtonHeldEndsTheStrokeUntilTheNextP
   }
 }
 
+TEST_F(EditWindowTest, AQuickDragPaintsTheStraightLineBetweenFarCellsAsOneStroke) {
+  // Moves that jump across the 32x32 grid, as a fast drag delivers them.
+  const std::vector<QPoint> through = {cellAt(8, 0, 0), cellAt(8, 31, 31), cellAt(8, 31, 20)};
+  std::vector<QPoint> line;
+  for (int i = 0; i < 32; ++i) line.push_back(cellAt(8, i, i));
+  for (int row = 30; row >= 20; --row) line.push_back(cellAt(8, 31, row));
+
+  Places oneByOne;
+  convertAs(main.单选框2);
+  edit([&](EditWindow& window) {
+    for (QPoint position : line) click(window, position);
+    oneByOne = placesOf(window, state, Size::x32);
+  });
+
+  convertAs(main.单选框2);
+  edit([&](EditWindow& window) {
+    const Places opened = placesOf(window, state, Size::x32);
+    press(window, through[0]);
+    for (QPoint position : through) move(window, position, Qt::LeftButton);
+    release(window, through.back());
+    expectShows(placesOf(window, state, Size::x32), oneByOne);
+    EXPECT_EQ(state.colourGrid32.at(31 - 1, 2), patternAt(2, 1)) << "a cell beside the line";
+
+    undo(window.按钮1);
+    expectShows(placesOf(window, state, Size::x32), opened);
+  });
+}
+
 TEST_F(EditWindowTest, MovingPaintsOnlyWhileTheLeftButtonIsHeld) {
   convertAs(main.单选框1);
   edit([&](EditWindow& window) {
@@ -659,6 +752,167 @@ TEST_F(EditWindowTest, RightButtonPicksTheCellsColourForTheNextStroke) {
   }
 }
 
+TEST_F(EditWindowTest, FillPaintsTheCellsAreaOfTheSameColourAndTransparencyAsOneStroke) {
+  // On the 16x16 grid: a transparent 5x5 block with an opaque cell in the
+  // middle of the colour transparent cells have, and a transparent cell
+  // touching the block only at a corner.
+  const QPoint hole = cellAt(16, 2, 2);
+  auto setUp = [&](EditWindow& window) {
+    choosePalette(window, gridBackground);
+    click(window, hole);
+    QTest::mouseClick(window.单选框1, Qt::LeftButton);
+    for (int row = 0; row < 5; ++row) {
+      if (row == 2) {
+        drag(window, {cellAt(16, 0, row), cellAt(16, 1, row)});
+        drag(window, {cellAt(16, 3, row), cellAt(16, 4, row)});
+      } else {
+        drag(window, {cellAt(16, 0, row), cellAt(16, 4, row)});
+      }
+    }
+    click(window, cellAt(16, 5, 5));
+    choosePalette(window, red);
+  };
+  std::vector<QPoint> area;
+  for (int row = 0; row < 5; ++row)
+    for (int column = 0; column < 5; ++column)
+      if (QPoint(column, row) != QPoint(2, 2)) area.push_back(cellAt(16, column, row));
+
+  Places oneByOne;
+  convertAs(main.单选框1);
+  edit([&](EditWindow& window) {
+    setUp(window);
+    for (QPoint position : area) click(window, position);
+    oneByOne = placesOf(window, state, Size::x16);
+  });
+
+  convertAs(main.单选框1);
+  edit([&](EditWindow& window) {
+    setUp(window);
+    const Places before = placesOf(window, state, Size::x16);
+    window.复选框1->setChecked(true);
+    drag(window, {cellAt(16, 4, 4), cellAt(16, 9, 9)});  // a drag fills once, at the press
+    expectShows(placesOf(window, state, Size::x16), oneByOne);
+    EXPECT_FALSE(state.painting);
+
+    // An area that already looks like the paint: nothing changes, and
+    // nothing is added to the history.
+    click(window, cellAt(16, 0, 0));
+    QTest::mouseClick(window.单选框1, Qt::LeftButton);
+    click(window, cellAt(16, 5, 5));
+    expectShows(placesOf(window, state, Size::x16), oneByOne);
+    undo(window.按钮1);
+    expectShows(placesOf(window, state, Size::x16), before);
+
+    // The right button still picks.
+    rightClick(window, cellAt(16, 7, 7));
+    EXPECT_TRUE(window.单选框2->isChecked());
+    EXPECT_EQ(window.颜色选择器1->colour(), patternAt(7, 7));
+    expectShows(placesOf(window, state, Size::x16), before);
+  });
+}
+
+TEST_F(EditWindowTest, APathPaintedFromTheKeyboardEqualsTheSamePathPaintedWithTheMouse) {
+  // From the cursor's start at the top-left cell: over to (2, 0) and paint
+  // it, down to (2, 3) painting, over to (4, 3) and paint it in the colour
+  // picked from (6, 3).
+  Places mouse, mouseUndone;
+  convertAs(main.单选框1);
+  edit([&](EditWindow& window) {
+    click(window, cellAt(16, 2, 0));
+    drag(window, {cellAt(16, 2, 0), cellAt(16, 2, 1), cellAt(16, 2, 2), cellAt(16, 2, 3)});
+    rightClick(window, cellAt(16, 6, 3));
+    click(window, cellAt(16, 4, 3));
+    mouse = placesOf(window, state, Size::x16);
+    undo(window.按钮1);
+    undo(window.按钮1);
+    mouseUndone = placesOf(window, state, Size::x16);
+  });
+
+  convertAs(main.单选框1);
+  edit([&](EditWindow& window) {
+    QWidget* grid = window.画板1;
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space}) type(grid, key);
+    shiftArrows(window, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
+    EXPECT_FALSE(state.painting) << "letting go of Shift ends the stroke";
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_I, Qt::Key_Left,
+                        Qt::Key_Left, Qt::Key_Space})
+      type(grid, key);
+    EXPECT_EQ(window.画板1->marker(), QRect(4 * 16, 3 * 16, 17, 17));
+    expectShows(placesOf(window, state, Size::x16), mouse);
+    undo(grid);
+    undo(grid);
+    expectShows(placesOf(window, state, Size::x16), mouseUndone);
+
+    // The cursor stops at the edges, and Space fills while "填充" is checked.
+    for (int step = 0; step < 20; ++step) type(grid, Qt::Key_Up);
+    for (int step = 0; step < 20; ++step) type(grid, Qt::Key_Left);
+    EXPECT_EQ(window.画板1->marker(), QRect(0, 0, 17, 17));
+    type(grid, Qt::Key_F);
+    type(grid, Qt::Key_Space);
+    EXPECT_EQ(state.colourGrid16.at(15, 0), patternAt(6, 3));
+    EXPECT_EQ(state.colourGrid16.at(15, 1), patternAt(1, 0)) << "a pattern cell's area is itself";
+
+    type(grid, Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible()) << "Enter on the grid is 确定";
+  });
+  EXPECT_EQ(state.outputIcon, state.workingIcon16);
+}
+
+TEST_F(EditWindowTest, UndoOrARightClickDuringAHeldStrokeEndsIt) {
+  const std::pair<const char*, std::function<void(EditWindow&)>> cases[] = {
+      {"Ctrl+Z", [](EditWindow& window) { undo(window.画板1); }},
+      {"right-click", [](EditWindow& window) { rightClick(window, cellAt(16, 9, 9)); }},
+  };
+  for (const auto& [name, interrupt] : cases) {
+    SCOPED_TRACE(name);
+    convertAs(main.单选框1);
+    edit([&](EditWindow& window) {
+      const Places opened = placesOf(window, state, Size::x16);
+      press(window, cellAt(16, 0, 0));
+      move(window, cellAt(16, 1, 0), Qt::LeftButton);
+      const Places stroke = placesOf(window, state, Size::x16);
+      interrupt(window);
+      EXPECT_FALSE(state.painting);
+      // The button is still down: moving on paints nothing.
+      move(window, cellAt(16, 3, 0), Qt::LeftButton);
+      release(window, cellAt(16, 3, 0));
+      const bool undone = std::string(name) == "Ctrl+Z";
+      expectShows(placesOf(window, state, Size::x16), undone ? opened : stroke);
+      if (undone) redo(window.按钮1);
+      else undo(window.按钮1);
+      expectShows(placesOf(window, state, Size::x16), undone ? stroke : opened);
+    });
+  }
+}
+
+TEST_F(EditWindowTest, OtherColourTakesTheColourDialogsAnswer) {
+  constexpr icon::Colour chosen = 0x00345678;
+  const std::pair<std::optional<icon::Colour>, icon::Colour> cases[] = {{chosen, chosen}, {std::nullopt, white}};
+  for (const auto& [answer, want] : cases) {
+    SCOPED_TRACE(answer ? "chosen" : "cancelled");
+    convertAs(main.单选框1);
+    dialogs.colours = {answer};
+    edit([&](EditWindow& window) {
+      QTest::mouseClick(window.单选框2, Qt::LeftButton);
+      const testing_support::ModalRun menu = testing_support::runModal<QMenu>(
+          "the colour menu", [&] { window.颜色选择器1->click(); },
+          [](QMenu& menu) {
+            const QList<QAction*> actions = menu.actions();
+            const auto other = std::find_if(actions.begin(), actions.end(),
+                                            [](QAction* action) { return action->text() == QStringLiteral("其他颜色…"); });
+            ASSERT_NE(other, actions.end()) << "no 其他颜色… in the menu";
+            QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(*other).center());
+          });
+      ASSERT_TRUE(menu.opened);
+      EXPECT_TRUE(dialogs.colours.empty()) << "the colour dialog was not asked";
+      EXPECT_EQ(window.颜色选择器1->colour(), want);
+      click(window, cellAt(16, 3, 3));
+      EXPECT_EQ(state.colourGrid16.at(12, 3), want);
+      EXPECT_EQ(pixelOf(window.画板2, 3, 3), want);
+    });
+  }
+}
+
 struct CommitCase {
   const char* name;
   QRadioButton* ui::MainWindow::*format;
@@ -772,6 +1026,7 @@ TEST_F(EditWindowTest, CancelAnsweredYesEscAndTheCloseBoxLeaveTheOutputIconAsItW
   const DiscardCase cases[] = {
       {"取消, Yes", [](EditWindow& window) { window.按钮2->click(); }, 1},
       {"Esc", [](EditWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); }, 0},
+      {"Esc on the grid", [](EditWindow& window) { type(window.画板1, Qt::Key_Escape); }, 0},
       {"close box", [](EditWindow& window) { window.close(); }, 0},
   };
   for (const DiscardCase& c : cases) {

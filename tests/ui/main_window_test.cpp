@@ -1,18 +1,22 @@
 // The main window driven as a user would, with scripted dialogs.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
+#include <functional>
 
 #include "icon/operations.h"
+#include "support/modal.h"
 #include "support/pictures.h"
 #include "support/scripted_dialogs.h"
 #include "toolkit/colour.h"
@@ -182,7 +186,9 @@ TEST_F(MainWindowTest, BothFormatPromptsTwiceAndCancellingTheFirstStillAsksForTh
   ASSERT_EQ(dialogs.fileRequests.size(), 2u);
   EXPECT_EQ(dialogs.fileRequests[0].kind, toolkit::FileDialogKind::open);
   EXPECT_EQ(dialogs.fileRequests[0].filter,
-            QStringLiteral("图像文件|*.bmp;*.jpg;*.gif;*.tif;*.pcx;*.ico;*.cur;*.png|所有文件(*.*)|*.*"));
+            QStringLiteral("图像文件|*.bmp;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.pcx;*.ico;*.cur;*.png;*.webp;*.svg;*.heic;"
+                           "*.heif;*.avif;*.BMP;*.JPG;*.JPEG;*.GIF;*.TIF;*.TIFF;*.PCX;*.ICO;*.CUR;*.PNG;*.WEBP;*.SVG;"
+                           "*.HEIC;*.HEIF;*.AVIF|所有文件(*.*)|*.*"));
   EXPECT_TRUE(window.位图画板1->canvas().backgroundPicture().empty());
   EXPECT_EQ(window.位图画板2->canvas().backgroundPicture(), toolkit::readWholeFile(second));
 }
@@ -254,7 +260,7 @@ TEST_F(MainWindowTest, Single32ConversionReducesByAveraging) {
   EXPECT_TRUE(state.pixelBlock16.empty()) << "the other size stays as it was";
 }
 
-TEST_F(MainWindowTest, SaveWritesTheIconClearsTheWindowAndRemembersThePath) {
+TEST_F(MainWindowTest, SaveWritesTheIconAndClearsTheWindow) {
   choose(window.单选框1, {writePicture("a.bmp", testing_support::bmp24(16, 16, testing_support::patternColour))});
   window.转换->click();
   const icon::Bytes converted = state.outputIcon;
@@ -265,17 +271,148 @@ TEST_F(MainWindowTest, SaveWritesTheIconClearsTheWindowAndRemembersThePath) {
   EXPECT_EQ(request.kind, toolkit::FileDialogKind::save);
   EXPECT_EQ(request.filter, QStringLiteral("图标文件|*.ico"));
   EXPECT_EQ(request.defaultExtension, QStringLiteral("ico"));
-  EXPECT_TRUE(request.fileName.isEmpty());
   EXPECT_EQ(toolkit::readWholeFile(target), converted);
   EXPECT_TRUE(state.outputIcon.empty());
   EXPECT_TRUE(state.pixelBlock16.empty());
   EXPECT_TRUE(window.位图画板1->canvas().backgroundPicture().empty());
   EXPECT_FALSE(window.标签1->isVisible());
   EXPECT_TRUE(warnings().empty());
+}
 
+// Points HOME and the user's folder list at a folder of the test's own while
+// it lives.
+class HomeFolder {
+ public:
+  explicit HomeFolder(const QString& home)
+      : home_(qgetenv("HOME")),
+        config_(qgetenv("XDG_CONFIG_HOME")),
+        hadConfig_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+    EXPECT_TRUE(QDir().mkpath(home + QStringLiteral("/.config"))) << "cannot make " << home.toStdString();
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+  }
+  HomeFolder(const HomeFolder&) = delete;
+  HomeFolder& operator=(const HomeFolder&) = delete;
+  ~HomeFolder() {
+    qputenv("HOME", home_);
+    if (hadConfig_)
+      qputenv("XDG_CONFIG_HOME", config_);
+    else
+      qunsetenv("XDG_CONFIG_HOME");
+  }
+
+ private:
+  QByteArray home_;
+  QByteArray config_;
+  bool hadConfig_;
+};
+
+TEST_F(MainWindowTest, BeforeAnyPictureFileTheDialogsStartInThePicturesFolderElseHome) {
+  const QString home = dir.filePath(QStringLiteral("home"));
+  const HomeFolder homeFolder(home);
+  window.单选框1->click();
   dialogs.files = {std::nullopt};
   window.选择图片->click();
-  EXPECT_EQ(dialogs.fileRequests.back().fileName, target) << "the next dialog starts at the saved icon";
+
+  ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Pictures")));
+  // Image data has no file: it names no folder and no icon.
+  QGuiApplication::clipboard()->setImage(testing_support::patternImage(16));
+  paste(window.位图画板1);
+  window.转换->click();
+  dialogs.files = {std::nullopt};
+  window.保存->click();
+
+  ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+  EXPECT_EQ(dialogs.fileRequests[0].folder.toStdString(), home.toStdString()) << "no Pictures folder yet";
+  EXPECT_EQ(dialogs.fileRequests[0].fileName.toStdString(), "");
+  EXPECT_EQ(dialogs.fileRequests[1].kind, toolkit::FileDialogKind::save);
+  EXPECT_EQ(dialogs.fileRequests[1].folder.toStdString(), (home + QStringLiteral("/Pictures")).toStdString());
+  EXPECT_EQ(dialogs.fileRequests[1].fileName.toStdString(), "");
+}
+
+TEST_F(MainWindowTest, TheDialogsStartInTheFolderOfThePictureTakenLast) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("shots")));
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("dropped")));
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
+  const QString shots = dir.filePath(QStringLiteral("shots"));
+  const QString photo =
+      writePicture("shots/holiday.2024.jpg", testing_support::bmp24(16, 16, testing_support::patternColour));
+  const QString notes = writePicture("elsewhere/notes.png", {'h', 'i'});
+  const QString dropped =
+      writePicture("dropped/drop.bmp", testing_support::bmp24(32, 32, testing_support::patternColour));
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;  // ends with one dialog shown
+    toolkit::FileDialogKind kind;
+    QString folder;
+    QString fileName;
+  };
+  const Step steps[] = {
+      {"the second dialog of the two-image format starts at the first's picture",
+       [&] { choose(window.单选框3, {photo, std::nullopt}); }, toolkit::FileDialogKind::open, shots,
+       QStringLiteral("holiday.2024.jpg")},
+      {"a refused file does not count",
+       [&] {
+         choose(window.单选框1, {notes});
+         dialogs.files = {std::nullopt};
+         window.选择图片->click();
+       },
+       toolkit::FileDialogKind::open, shots, QStringLiteral("holiday.2024.jpg")},
+      {"save suggests the picture's name with .ico beside it",
+       [&] {
+         window.转换->click();
+         dialogs.files = {std::nullopt};
+         window.保存->click();
+       },
+       toolkit::FileDialogKind::save, shots, QStringLiteral("holiday.2024.ico")},
+      {"a dropped file counts, pasted image data does not",
+       [&] {
+         EXPECT_TRUE(dragAndDrop(window.位图画板1, *files({dropped})));
+         QGuiApplication::clipboard()->setImage(testing_support::patternImage(16));
+         paste(window.位图画板1);
+         window.转换->click();
+         dialogs.files = {std::nullopt};
+         window.保存->click();
+       },
+       toolkit::FileDialogKind::save, dir.filePath(QStringLiteral("dropped")), QStringLiteral("drop.ico")},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    dialogs.fileRequests.clear();
+    step.act();
+    ASSERT_FALSE(dialogs.fileRequests.empty()) << "no dialog was shown";
+    const toolkit::FileRequest& shown = dialogs.fileRequests.back();
+    EXPECT_EQ(shown.kind, step.kind);
+    EXPECT_EQ(shown.folder.toStdString(), step.folder.toStdString());
+    EXPECT_EQ(shown.fileName.toStdString(), step.fileName.toStdString());
+  }
+  EXPECT_EQ(warnings(), std::vector<QString>{QStringLiteral("无法识别的图像文件！")});
+}
+
+TEST_F(MainWindowTest, CtrlOChoosesAPictureAndCtrlSSavesTheIcon) {
+  const QString picture = writePicture("a.bmp", testing_support::bmp24(16, 16, testing_support::patternColour));
+  const QString target = dir.filePath(QStringLiteral("a.ico"));
+  window.open();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "the main window did not become active";
+  window.单选框1->click();
+  window.单选框1->setFocus();
+
+  dialogs.files = {picture};
+  QTest::keyClick(window.单选框1, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(dialogs.fileRequests.size(), 1u) << "Ctrl+O showed no dialog";
+  EXPECT_EQ(dialogs.fileRequests[0].kind, toolkit::FileDialogKind::open);
+  EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), toolkit::readWholeFile(picture));
+
+  window.转换->click();
+  const icon::Bytes converted = state.outputIcon;
+  dialogs.files = {target};
+  QTest::keyClick(window.单选框1, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(dialogs.fileRequests.size(), 2u) << "Ctrl+S showed no dialog";
+  EXPECT_EQ(dialogs.fileRequests[1].kind, toolkit::FileDialogKind::save);
+  EXPECT_EQ(toolkit::readWholeFile(target), converted);
+  EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(MainWindowTest, CancelledOrFailedSavesKeepEverything) {
@@ -424,6 +561,34 @@ TEST_F(MainWindowTest, PasteRefusals) {
   EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), toolkit::readWholeFile(good));
 }
 
+TEST(QtDialogs, FileDialogsOpenInTheFolderGivenWithTheNameGiven) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid()) << "no temporary folder";
+  ASSERT_TRUE(toolkit::writeWholeFile(dir.filePath(QStringLiteral("photo.bmp")), {'B', 'M'}));
+  const toolkit::FileRequest requests[] = {
+      {toolkit::FileDialogKind::open, QStringLiteral("图像文件|*.bmp"), dir.path(), QStringLiteral("photo.bmp"), {}},
+      {toolkit::FileDialogKind::save, QStringLiteral("图标文件|*.ico"), dir.path(), QStringLiteral("photo.ico"),
+       QStringLiteral("ico")},
+  };
+  for (const toolkit::FileRequest& request : requests) {
+    SCOPED_TRACE(request.fileName.toStdString());
+    QString folderShown;
+    QTimer::singleShot(0, [&] {
+      auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!shown) return;
+      folderShown = shown->directory().absolutePath();
+      // Accepted elsewhere, the dialog would stop at its own "file not found" box.
+      if (folderShown == dir.path()) static_cast<QDialog*>(shown)->accept();  // the name as proposed
+      if (shown->isVisible()) shown->reject();
+    });
+    toolkit::QtDialogs dialogs;
+    const auto chosen = dialogs.chooseFile(request);
+    ASSERT_FALSE(folderShown.isEmpty()) << "no file dialog was shown";
+    EXPECT_EQ(folderShown.toStdString(), dir.path().toStdString());
+    EXPECT_EQ(chosen.value_or(QString()).toStdString(), dir.filePath(request.fileName).toStdString());
+  }
+}
+
 TEST(QtDialogs, MessageBoxesSpeakChineseAndReportTheButtonPressed) {
   struct Case {
     toolkit::MessageKind kind;
@@ -443,30 +608,43 @@ TEST(QtDialogs, MessageBoxesSpeakChineseAndReportTheButtonPressed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.press);
-    QMessageBox* shown = nullptr;
     QStringList buttons;
-    QTimer::singleShot(0, [&] {
-      shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!shown) return;
-      EXPECT_EQ(shown->icon(), c.icon);
-      EXPECT_EQ(shown->windowTitle(), QStringLiteral("标题"));
-      EXPECT_EQ(shown->text(), QStringLiteral("正文"));
-      for (QAbstractButton* button : shown->buttons()) {
-        // The keyboard mnemonic aside: "是(&Y)" reads 是.
-        buttons << button->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
-        if (buttons.back() == QString::fromUtf8(c.press)) button->click();
-      }
-      if (shown->isVisible()) shown->reject();  // no such button: end the box all the same
-    });
     toolkit::QtDialogs dialogs;
-    const toolkit::Answer answer = dialogs.messageBox(QStringLiteral("正文"), c.kind, QStringLiteral("标题"));
-    ASSERT_NE(shown, nullptr) << "no message box was shown";
+    toolkit::Answer answer{};
+    // A box that does not come up fails at once; one without the button is
+    // closed all the same.
+    const testing_support::ModalRun run = testing_support::runModal<QMessageBox>(
+        "the message box",
+        [&] { answer = dialogs.messageBox(QStringLiteral("正文"), c.kind, QStringLiteral("标题")); },
+        [&](QMessageBox& shown) {
+          EXPECT_EQ(shown.icon(), c.icon);
+          EXPECT_EQ(shown.windowTitle(), QStringLiteral("标题"));
+          EXPECT_EQ(shown.text(), QStringLiteral("正文"));
+          for (QAbstractButton* button : shown.buttons()) {
+            // The keyboard mnemonic aside: "是(&Y)" reads 是.
+            buttons << button->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+            if (buttons.back() == QString::fromUtf8(c.press)) button->click();
+          }
+        });
+    ASSERT_TRUE(run.opened) << "no message box was shown";
     buttons.sort();
     QStringList want = c.buttons;
     want.sort();
     EXPECT_EQ(buttons, want) << "Qt's own texts are translated";
     EXPECT_EQ(answer, c.answer);
   }
+}
+
+TEST(ModalDriving, AWindowThatDoesNotComeUpFailsTheTestInsteadOfHanging) {
+  // Another modal window runs instead of the one waited for: it is closed,
+  // so the call that opened it returns.
+  QDialog other;
+  testing_support::ModalRun run;
+  EXPECT_NONFATAL_FAILURE(run = testing_support::runModal<QMessageBox>(
+                              "the message box", [&] { other.exec(); }, [](QMessageBox&) {}),
+                          "the message box did not open");
+  EXPECT_FALSE(run.opened);
+  EXPECT_FALSE(other.isVisible());
 }
 
 TEST_F(MainWindowTest, AFileLargerThanAnyPictureIsRefusedUnread) {

@@ -143,7 +143,8 @@ Decoded readDibIcon(ByteView image) {
   for (int y = 0; y < r.height; ++y) {
     const std::uint8_t* src = mask + andStride * static_cast<std::uint64_t>(r.height - 1 - y);
     std::uint32_t* dst = r.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width);
-    for (int x = 0; x < r.width; ++x) dst[x] = packedIndex<1>(src, static_cast<std::size_t>(x)) != 0 ? 0u : (dst[x] | 0xFF000000u);
+    for (int x = 0; x < r.width; ++x)
+      dst[x] = packedIndex<1>(src, static_cast<std::size_t>(x)) != 0 ? 0u : (dst[x] | 0xFF000000u);
   }
   r.kind = PixelKind::Masked;
   return r;

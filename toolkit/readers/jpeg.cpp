@@ -74,10 +74,13 @@ struct Session {
   jpeg_error_mgr errors{};
   jpeg_progress_mgr progress{};
   std::jmp_buf jump{};
+  char message[JMSG_LENGTH_MAX] = {};  // libjpeg's words for why it gave up
 };
 
 [[noreturn]] void abandon(j_common_ptr cinfo) {
-  std::longjmp(static_cast<Session*>(cinfo->client_data)->jump, 1);
+  auto* session = static_cast<Session*>(cinfo->client_data);
+  cinfo->err->format_message(cinfo, session->message);
+  std::longjmp(session->jump, 1);
 }
 
 // Warnings are quiet, except that running out of scan data is a failure:
@@ -91,7 +94,10 @@ void emitMessage(j_common_ptr cinfo, int level) {
 void discardMessage(j_common_ptr) {}
 
 void limitScans(j_common_ptr cinfo) {
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > maxScans) abandon(cinfo);
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= maxScans) return;
+  auto* session = static_cast<Session*>(cinfo->client_data);
+  std::snprintf(session->message, sizeof session->message, "more than %d scans", maxScans);
+  std::longjmp(session->jump, 1);
 }
 
 // The largest reduction (1/8, 1/4, 1/2) that keeps both sides at least
@@ -203,7 +209,7 @@ bool decode(Job& job) {
 }
 
 bool decodeGuarded(Job& job) {
-  if (setjmp(job.session.jump)) return refuse(job, "undecodable or truncated data");
+  if (setjmp(job.session.jump)) return refuse(job, job.session.message);
   return decode(job);
 }
 

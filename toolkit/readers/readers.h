@@ -16,8 +16,14 @@
 // - reduce.h: RasterBuilder takes the decoded rows in any order and reduces a
 //   large picture while they arrive; every reader fills its picture through
 //   it. Its full-size raster grows only as rows arrive in order.
-// - orientation.h: EXIF orientation found in a TIFF-structured block, and an
-//   Orienting builder that places rows as stored into the upright picture.
+// - orientation.h: the EXIF orientation of a TIFF-structured block
+//   (exifOrientation), and OrientedRows, which puts rows as stored into a
+//   RasterBuilder of the upright picture:
+//     const Orientation o = exifOrientation(exifBlock);
+//     const auto upright = OrientedRows::uprightSize(o, width, height);
+//     auto builder = RasterBuilder::create(upright.width, upright.height, kind, minSide);
+//     OrientedRows rows(o, *builder);
+//     rows.put(y, storedRow, width);  // for each stored row, in any order
 // - icon/little_endian.h: byte-order reads (le:: and be::).
 
 #include <cstddef>

@@ -16,7 +16,9 @@
 // lower half through a libtiff handle of its own into a band of the builder.
 //
 // The error and warning handlers are set per file, so reading never touches
-// libtiff's process-wide handlers. libtiff hands out alpha premultiplied,
+// libtiff's process-wide handlers. Any complaint while the pixels are read
+// (a strip or tile that fails to decode) refuses the picture, with
+// libtiff's message as the reason. libtiff hands out alpha premultiplied,
 // whichever kind the file stores; the raster wants it straight.
 //
 // libtiff drops a directory entry whose values lie past the end of the file
@@ -30,6 +32,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tiffio.h>
@@ -139,30 +142,38 @@ int mapFile(thandle_t handle, void** base, toff_t* size) {
 
 void unmapFile(thandle_t, void*, toff_t) {}
 
-int discardMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// libtiff's first complaint while reading the picture, kept as the reason
+// to refuse it. A strip or tile that fails to decode is an error, or for
+// CCITT data only a warning ("Premature EOL"), and either way libtiff may go
+// on with garbage rows.
+void keep(std::string& kept, const char* format, va_list args) {
+  if (!kept.empty()) return;
+  char message[160];
+  std::vsnprintf(message, sizeof message, format, args);
+  kept = message[0] != '\0' ? message : "undecodable data";
+}
 
-// libtiff's first error while reading the picture, kept as the reason. A
-// strip or tile that fails to decode is an error even when libtiff would go
-// on to the next one.
 int keepError(TIFF*, void* data, const char*, const char* format, va_list args) {
-  auto& error = *static_cast<std::string*>(data);
-  if (error.empty()) {
-    char message[160];
-    std::vsnprintf(message, sizeof message, format, args);
-    error = message[0] != '\0' ? message : "unreadable data";
-  }
+  keep(*static_cast<std::string*>(data), format, args);
+  return 1;
+}
+
+// A strip of complete data lacking only its end code is no damage.
+int keepWarning(TIFF*, void* data, const char*, const char* format, va_list args) {
+  if (std::string_view(format).find("not terminated with EOI") == std::string_view::npos)
+    keep(*static_cast<std::string*>(data), format, args);
   return 1;
 }
 
 using TiffHandle = Owned<TIFF, TIFFClose>;
 
-// `error` receives libtiff's first error message.
+// `error` receives libtiff's first complaint.
 TiffHandle open(MemoryInput& file, std::uint64_t largestAllocation, std::string& error) {
   file.position = 0;
   const Owned<TIFFOpenOptions, TIFFOpenOptionsFree> options{TIFFOpenOptionsAlloc()};
   if (!options) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepError, &error);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), discardMessage, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), keepWarning, &error);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(largestAllocation));
   return TiffHandle{TIFFClientOpenExt("memory", "r", &file, readFile, refuseWrite, seekFile, closeFile, fileSize,
                                       mapFile, unmapFile, options.get())};

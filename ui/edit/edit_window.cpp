@@ -4,6 +4,7 @@
 #include "ui/edit/edit_window.h"
 
 #include <QAction>
+#include <algorithm>
 
 #include "icon/operations.h"
 #include "toolkit/picture.h"
@@ -76,12 +77,18 @@ void EditWindow::buildLayout() {
   画板1->setToolTip(QStringLiteral("左键：绘制　右键：取色　Ctrl+Z：撤销　Ctrl+Y：重做"));
   // The right button picks a colour; it opens no menu.
   画板1->setContextMenuPolicy(Qt::PreventContextMenu);
+  画板1->setAccessibleName(QStringLiteral("图标网格"));
+  // Tab reaches the grid, and its keys come to the window first.
+  画板1->setFocusPolicy(Qt::StrongFocus);
+  画板1->installEventFilter(this);
 
   外形框1 = new toolkit::ShapeBox(this, QStringLiteral("外形框1"), {270, 6, 126, 108});
   画板2 = preview(外形框1, "画板2", {18, 15, 22, 22}, toolkit::BrushStyle::solid);
   标签1 = sizeLabel(外形框1, "标签1", {60, 15, 46, 24}, QStringLiteral("16x16 true"));
   外形框2 = new toolkit::ShapeBox(外形框1, QStringLiteral("外形框2"), {7, 53, 113, 2});
   画板3 = preview(外形框1, "画板3", {12, 62, 38, 38}, toolkit::BrushStyle::none);
+  画板2->setAccessibleName(QStringLiteral("16×16预览"));
+  画板3->setAccessibleName(QStringLiteral("32×32预览"));
   标签2 = sizeLabel(外形框1, "标签2", {60, 70, 46, 24}, QStringLiteral("32x32 true"));
 
   分组框1 = placed(new QGroupBox(QStringLiteral("画笔颜色"), this), "分组框1", {270, 120, 126, 36});
@@ -92,6 +99,9 @@ void EditWindow::buildLayout() {
   颜色选择器1 = new toolkit::ColourPicker(this, QStringLiteral("颜色选择器1"), {288, 162, 90, 24}, dialogs_);
   颜色选择器1->setColour(white);
   颜色选择器1->hide();
+
+  // Below the picker's place, clear of every control there before it.
+  复选框1 = placed(new QCheckBox(QStringLiteral("填充"), this), "复选框1", {288, 196, 90, 18});
 
   按钮1 = placed(new QPushButton(QStringLiteral("确定"), this), "按钮1", {278, 232, 50, 24});
   按钮2 = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", {344, 232, 50, 24});
@@ -105,7 +115,12 @@ void EditWindow::buildLayout() {
   undoKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
   auto* redoKey = new QAction(this);
   redoKey->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-  addActions({undoKey, redoKey});
+  auto* fillKey = new QAction(this);
+  fillKey->setShortcut(QKeySequence(Qt::Key_F));
+  // Held down, F would switch the box on and off.
+  fillKey->setAutoRepeat(false);
+  addActions({undoKey, redoKey, fillKey});
+  connect(fillKey, &QAction::triggered, 复选框1, &QCheckBox::toggle);
   connect(undoKey, &QAction::triggered, this, &EditWindow::undo);
   connect(redoKey, &QAction::triggered, this, &EditWindow::redo);
 
@@ -184,11 +199,15 @@ void EditWindow::highlightLabelOf(int editSize) {
 }
 
 void EditWindow::selectSize(int editSize) {
+  // A stroke of the keys belongs to the grid it began on.
+  endStroke();
   highlightLabelOf(editSize);
   // Only the two-image format switches between grids of different cells.
   if (format_ == IconFormat::both) 画板1->canvas().clear();
   drawGrid(editSize);
   state_.editSize = editSize;
+  const int last = icon::side(gridOf(editSize).size) - 1;
+  moveCursorTo({std::min(cursor_.column, last), std::min(cursor_.row, last)});
 }
 
 void EditWindow::paletteClicked() {

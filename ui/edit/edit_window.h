@@ -8,6 +8,7 @@
 // grids first, then calls run(). The working icons are rebuilt from the pixel
 // blocks at every opening, and each opening starts with empty histories.
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "icon/cells.h"
 #include "toolkit/canvas_widget.h"
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
@@ -54,6 +56,7 @@ class EditWindow : public QDialog {
   QRadioButton* 单选框1;
   QRadioButton* 单选框2;
   toolkit::ColourPicker* 颜色选择器1;
+  QCheckBox* 复选框1;
   QPushButton* 按钮1;
   QPushButton* 按钮2;
 
@@ -83,10 +86,19 @@ class EditWindow : public QDialog {
     std::vector<Cell> cells;
     std::vector<Byte> iconBytes;
   };
-  // A stroke being painted: its cells, and the working icon as it was.
+  // A stroke being painted: its cells, the working icon as it was, the cell
+  // painted last, and whether the keys paint it rather than the mouse.
   struct OpenStroke {
     Stroke stroke;
     icon::Bytes iconBefore;
+    icon::Cell lastCell;
+    bool byKeys;
+  };
+  // What makes two cells the same to a fill: every part of it equal.
+  struct CellLook {
+    icon::Colour colour;
+    bool transparent;
+    friend bool operator==(const CellLook&, const CellLook&) = default;
   };
   class StrokeCommand;
 
@@ -104,9 +116,24 @@ class EditWindow : public QDialog {
   void pressedOnGrid(QPoint position, Qt::MouseButton button);
   void movedOnGrid(QPoint position, Qt::MouseButtons buttons);
   void releasedOnGrid(Qt::MouseButton button);
-  void paintCellAt(QPoint position);
-  void pickColourAt(QPoint position);
+  // Ends any open stroke and opens one at the cell, with the paint of
+  // "透明色" or "调色板": paintCell paints with it until the stroke ends.
+  void beginStroke(icon::Cell cell, bool byKeys);
+  void paintCell(icon::Cell cell);
+  // The cells from the one painted last to this one, as a straight line.
+  void paintLineTo(icon::Cell cell);
+  // The cell's 4-connected area of the same look, as one stroke.
+  void fill(icon::Cell cell);
+  CellLook lookOf(icon::Cell cell);
+  void pickColourOf(icon::Cell cell);
   bool onGrid(QPoint position) const;
+  icon::Cell cellAt(QPoint position) const;
+
+  // The keyboard cursor: shown while the grid has the focus.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool keyPressedOnGrid(const QKeyEvent& key);
+  void moveCursorTo(icon::Cell cell);
+  void showCursor();
 
   // Painting flag false; a stroke that painted a cell becomes one step of
   // the history of its size.
@@ -127,6 +154,7 @@ class EditWindow : public QDialog {
   const IconFormat format_;
   toolkit::Dialogs& dialogs_;
   std::optional<OpenStroke> stroke_;
+  icon::Cell cursor_;
   QUndoStack history16_;
   QUndoStack history32_;
 };

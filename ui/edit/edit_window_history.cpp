@@ -1,6 +1,7 @@
 // Undo and redo, one stroke at a time, with a history per grid size that
 // lasts as long as the window.
 
+#include <algorithm>
 #include <utility>
 
 #include "toolkit/colour.h"
@@ -42,6 +43,12 @@ void EditWindow::endStroke() {
   const icon::Bytes& icon = workingIconOf(grid.size);
   for (std::size_t i = 0; i < icon.size(); ++i)
     if (icon[i] != open.iconBefore[i]) stroke.iconBytes.push_back({i, open.iconBefore[i], icon[i]});
+  // Paint over cells that already look like it, a fill of an area that
+  // colour above all, leaves nothing to take back.
+  const bool changedCells = std::any_of(stroke.cells.begin(), stroke.cells.end(), [](const Stroke::Cell& cell) {
+    return cell.gridBefore != cell.gridAfter || cell.previewBefore != cell.previewAfter;
+  });
+  if (!changedCells && stroke.iconBytes.empty()) return;
   historyOf(stroke.editSize).push(new StrokeCommand(*this, std::move(stroke)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/main/main_window.h"
 
+#include <QAction>
 #include <QKeyEvent>
 
 #include "toolkit/controls.h"
@@ -82,6 +83,15 @@ void MainWindow::buildLayout() {
   connect(保存, &QPushButton::clicked, this, &MainWindow::save);
   connect(清除, &QPushButton::clicked, this, &MainWindow::clear);
   connect(退出, &QPushButton::clicked, this, &MainWindow::exit);
+
+  // Window shortcuts: they work whichever control has the focus.
+  auto* openKey = new QAction(this);
+  openKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  auto* saveKey = new QAction(this);
+  saveKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  addActions({openKey, saveKey});
+  connect(openKey, &QAction::triggered, this, &MainWindow::choosePicture);
+  connect(saveKey, &QAction::triggered, this, &MainWindow::save);
 }
 
 void MainWindow::created() { state_.outputIcon = icon::Bytes(); }

@@ -39,6 +39,7 @@ class MainWindow : public QWidget {
   void clear();
   void exit();
   // Ctrl+V: a picture from the clipboard, taken as if chosen by "选择图片".
+  // Ctrl+O and Ctrl+S run "选择图片" and "保存图标".
   void paste();
 
   QPushButton* 选择图片;
@@ -92,6 +93,9 @@ class MainWindow : public QWidget {
   app::State& state_;
   toolkit::Dialogs& dialogs_;
   std::function<void(int)> exitProgram_;
+  // The picture file taken last this run, chosen, dropped or pasted as a
+  // file: both dialogs start in its folder. Empty until then.
+  QString lastPicture_;
 };
 
 }  // namespace ui

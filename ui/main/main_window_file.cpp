@@ -1,11 +1,37 @@
 // "选择图片", "保存图标" and "清    除", and the step that takes a picture
 // into a preview, which drag and drop and paste share.
 
+#include <QFileInfo>
+#include <array>
+
 #include "toolkit/files.h"
 #include "toolkit/picture.h"
 #include "ui/main/main_window.h"
 
 namespace ui {
+namespace {
+
+// Every kind of picture the readers take, in lower and upper case: cameras
+// write IMG_0001.JPG, and a name filter may match case-sensitively.
+QString openFilter() {
+  static constexpr std::array extensions{"bmp", "jpg", "jpeg", "gif",  "tif",  "tiff", "pcx", "ico",
+                                         "cur", "png", "webp", "svg",  "heic", "heif", "avif"};
+  QStringList lower;
+  QStringList upper;
+  for (const char* extension : extensions) {
+    lower << QStringLiteral("*.") + QLatin1String(extension);
+    upper << lower.back().toUpper();
+  }
+  return QStringLiteral("图像文件|%1|所有文件(*.*)|*.*").arg((lower + upper).join(QLatin1Char(';')));
+}
+
+// Both dialogs start where the pictures are: in the folder of the picture
+// taken last, else in the user's Pictures folder.
+QString startFolder(const QString& lastPicture) {
+  return lastPicture.isEmpty() ? toolkit::picturesFolder() : QFileInfo(lastPicture).absolutePath();
+}
+
+}  // namespace
 
 void MainWindow::takePicture(std::optional<toolkit::PictureBytes> picture, toolkit::CanvasWidget* preview) {
   // Refused before it reaches the preview: the earlier picture stays.
@@ -25,16 +51,21 @@ void MainWindow::takePictureBytes(icon::Bytes bytes, toolkit::CanvasWidget* prev
 }
 
 void MainWindow::takePictureFile(const QString& path, toolkit::CanvasWidget* preview) {
-  takePicture(toolkit::readPictureFile(path, otherPreview(preview)), preview);
+  auto picture = toolkit::readPictureFile(path, otherPreview(preview));
+  // A refused file names nothing: the icon still comes from the earlier picture.
+  if (picture) lastPicture_ = path;
+  takePicture(std::move(picture), preview);
 }
 
 void MainWindow::loadPreview(toolkit::CanvasWidget* preview) {
+  // Set for each dialog: the second of the two-image format starts at the first's picture.
+  通用对话框1.request.folder = startFolder(lastPicture_);
+  通用对话框1.request.fileName = QFileInfo(lastPicture_).fileName();
   if (const auto path = 通用对话框1.run(dialogs_)) takePictureFile(*path, preview);
 }
 
 void MainWindow::choosePicture() {
-  通用对话框1.request.filter =
-      QStringLiteral("图像文件|*.bmp;*.jpg;*.gif;*.tif;*.pcx;*.ico;*.cur;*.png|所有文件(*.*)|*.*");
+  通用对话框1.request.filter = openFilter();
   通用对话框1.request.kind = toolkit::FileDialogKind::open;
   通用对话框1.request.defaultExtension.clear();
 
@@ -70,7 +101,10 @@ void MainWindow::save() {
   }
   通用对话框1.request.kind = toolkit::FileDialogKind::save;
   通用对话框1.request.filter = QStringLiteral("图标文件|*.ico");
-  通用对话框1.request.fileName.clear();
+  通用对话框1.request.folder = startFolder(lastPicture_);
+  // photo.jpg suggests photo.ico beside it.
+  通用对话框1.request.fileName =
+      lastPicture_.isEmpty() ? QString() : QFileInfo(lastPicture_).completeBaseName() + QStringLiteral(".ico");
   通用对话框1.request.defaultExtension = QStringLiteral("ico");
 
   // Until the icon is safely on disk nothing of the user's work is dropped:
