@@ -15,6 +15,8 @@ void State::releaseBuffers() {
   release(outputIcon);
   release(pixelBlock16);
   release(pixelBlock32);
+  release(mask16);
+  release(mask32);
   release(colourGrid16);
   release(colourGrid32);
   release(workingIcon16);

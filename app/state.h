@@ -9,8 +9,12 @@ namespace app {
 
 struct State {
   icon::Bytes outputIcon;  // what "保存图标" writes; empty = nothing to save or edit
+  // The converted images: colour rows, and mask rows with a bit set for
+  // each transparent pixel, as the icon file holds them.
   icon::Bytes pixelBlock16;
   icon::Bytes pixelBlock32;
+  icon::Bytes mask16;
+  icon::Bytes mask32;
   icon::ColourGrid colourGrid16;
   icon::ColourGrid colourGrid32;
   icon::Colour savedLabelColour = 0;

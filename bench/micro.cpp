@@ -1,5 +1,6 @@
 // Micro-benchmarks of the library calls behind the two windows: decoding,
-// the reductions of the main window, and the edit window's grid.
+// the reductions and the conversion of the main window, and the edit
+// window's grid.
 //
 // Usage: quorvel_micro [benchmark flags] <inputs folder>, the folder that
 // make_inputs and the runner filled.
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "convert/conversion.h"
 #include "icon/operations.h"
 #include "toolkit/canvas.h"
 #include "toolkit/files.h"
@@ -62,6 +64,19 @@ void BM_ReadWholeFile(benchmark::State& state) {
   }
 }
 
+// "转　　换" from a decoded picture: the shared conversion to a new icon.
+void convertPicture(benchmark::State& state, const std::string& name, icon::Layout layout) {
+  const auto picture = toolkit::decodePicture(input(name));
+  if (!picture) {
+    state.SkipWithError(("cannot decode " + name).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const auto icon = convert::convert(layout, {picture, nullptr}, {});
+    benchmark::DoNotOptimize(icon->file.data());
+  }
+}
+
 // The decoded JPEG is 750x500 (read at 1/8 scale), the BMP full size.
 void drawScaled(benchmark::State& state, const std::string& name, int side) {
   const auto picture = toolkit::decodePicture(input(name));
@@ -72,20 +87,6 @@ void drawScaled(benchmark::State& state, const std::string& name, int side) {
   }
 }
 
-void BM_CaptureAndSplice(benchmark::State& state) {
-  const Size size = static_cast<Size>(state.range(0));
-  toolkit::Canvas canvas(QSize(icon::side(size), icon::side(size)), true);
-  icon::Bytes output = icon::blankIcon(icon::Layout::both);
-  const std::size_t offset = icon::fileLayout(icon::Layout::both).images[size == Size::x16 ? 0 : 1].colourBitmap;
-  for (auto _ : state) {
-    const auto block = icon::pixelBlockFromCapture(canvas.capture(), size);
-    if (!block || !icon::splice(output, offset, *block)) {
-      state.SkipWithError("capture does not splice");
-      return;
-    }
-  }
-}
-BENCHMARK(BM_CaptureAndSplice)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // A preview canvas renders its background again from its decoded picture
 // whenever its picture, colour or mode changes: the reduction to 84x84.
@@ -172,6 +173,14 @@ void registerDrawsScaled() {
           ->Unit(benchmark::kMicrosecond);
 }
 
+void registerConversions() {
+  for (const char* name : {"photo.jpg", "small.png"})
+    for (const auto& [format, layout] : {std::pair{"16", icon::Layout::single16}, {"both", icon::Layout::both}})
+      benchmark::RegisterBenchmark(("BM_Convert/" + std::string(name) + "/" + format).c_str(), convertPicture, name,
+                                   layout)
+          ->Unit(benchmark::kMicrosecond);
+}
+
 void registerDecodes() {
   for (const char* name : {"small.bmp", "small.jpg", "small.gif", "small.png", "small.tif", "small.pcx", "small.ico"})
     benchmark::RegisterBenchmark((std::string("BM_Decode/") + name).c_str(), decode, name, decodeMinSide)
@@ -198,6 +207,7 @@ int main(int argc, char** argv) {
   inputsFolder = argv[1];
   benchmark::RegisterBenchmark("BM_ReadWholeFile/photo.bmp", BM_ReadWholeFile)->Unit(benchmark::kMillisecond);
   registerDrawsScaled();
+  registerConversions();
   registerDecodes();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "icon/bitmap_file.h"
 #include "icon/icon_template.h"
-#include "icon/little_endian.h"
 
 namespace icon {
 namespace {
@@ -46,29 +44,19 @@ Bytes blankIcon(Layout layout) {
   return Bytes(slice.begin(), slice.end());
 }
 
-std::optional<Bytes> pixelBlockFromCapture(ByteView capture, Size size) {
-  const std::size_t blockLength = colourBitmapLength(size);
-  const auto width = le::read32(capture, 18);
-  const auto height = le::read32(capture, 22);
-  const auto bits = le::read16(capture, 28);
-  if (capture.size() != bitmapFileHeadersLength + blockLength || capture[0] != 'B' || capture[1] != 'M' ||
-      width != static_cast<std::uint32_t>(side(size)) || height != static_cast<std::uint32_t>(side(size)) ||
-      bits != 24)
-    return std::nullopt;
-  const auto pixels = capture.last(blockLength);
-  return Bytes(pixels.begin(), pixels.end());
-}
-
 bool splice(Bytes& icon, std::size_t offset, ByteView block) {
   if (offset > icon.size() || block.size() > icon.size() - offset) return false;
   copyInto(icon, offset, block);
   return true;
 }
 
-std::optional<Bytes> workingIcon(Size size, ByteView pixelBlock) {
-  if (pixelBlock.size() != colourBitmapLength(size)) return std::nullopt;
+std::optional<Bytes> workingIcon(Size size, ByteView pixelBlock, ByteView mask) {
+  if (pixelBlock.size() != colourBitmapLength(size) || (!mask.empty() && mask.size() != transparencyMaskLength(size)))
+    return std::nullopt;
   Bytes icon = blankIcon(singleLayout(size));
-  copyInto(icon, fileLayout(singleLayout(size)).images[0].colourBitmap, pixelBlock);
+  const ImagePlacement& image = fileLayout(singleLayout(size)).images[0];
+  copyInto(icon, image.colourBitmap, pixelBlock);
+  copyInto(icon, image.transparencyMask, mask);
   return icon;
 }
 
@@ -88,6 +76,8 @@ bool paintPixel(Bytes& workingIcon, Size size, int x, int y, Colour colour) {
   if (!isSingleIconOf(workingIcon, size) || !cellInRange(size, x, y)) return false;
   const std::uint8_t bgr[] = {blueOf(colour), greenOf(colour), redOf(colour)};
   copyInto(workingIcon, colourOffset(size, x, y), bgr);
+  const MaskBit bit = maskBit(size, x, y);
+  workingIcon[bit.offset] &= static_cast<std::uint8_t>(~bit.value);
   return true;
 }
 

@@ -5,7 +5,7 @@
 #include <QPalette>
 #include <algorithm>
 
-#include "icon/bitmap_file.h"
+#include "toolkit/checkerboard.h"
 #include "toolkit/colour.h"
 
 namespace toolkit {
@@ -17,18 +17,23 @@ QColor defaultColour() {
 
 namespace {
 
-QImage scaledTo(const QImage& image, QSize size) {
-  if (image.size() == size) return image;
-  // Smooth scaling of a QImage averages every source pixel when reducing.
-  return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+// An icon's transparent pixels on the checkerboard.
+QImage onCheckerboard(const QImage& image) {
+  QImage flat(image.size(), QImage::Format_RGB32);
+  for (int y = 0; y < flat.height(); ++y)
+    for (int x = 0; x < flat.width(); ++x) flat.setPixel(x, y, toQRgb(checkerboardAt(x, y)));
+  QPainter painter(&flat);
+  painter.drawImage(0, 0, image);
+  return flat;
 }
 
-// The picture as a background shows it: an icon's transparent pixels black,
-// other pictures over the background colour.
+// The picture as a background shows it: an icon's transparent pixels on the
+// checkerboard, other pictures over the background colour.
 QImage flattened(const Picture& picture, const QColor& underneath) {
   if (!picture.hasTransparency) return picture.image;
+  if (picture.isIcon) return onCheckerboard(picture.image);
   QImage flat(picture.size(), QImage::Format_RGB32);
-  flat.fill(picture.isIcon ? QColor(Qt::black) : underneath);
+  flat.fill(underneath);
   QPainter painter(&flat);
   painter.drawImage(0, 0, picture.image);
   return flat;
@@ -77,7 +82,7 @@ QImage Canvas::renderBackground() {
                               ? flat.size().scaled(area_, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
                               : flat.size();
       painter.drawImage((area_.width() - shown.width()) / 2, (area_.height() - shown.height()) / 2,
-                        scaledTo(flat, shown));
+                        smoothlyScaled(flat, shown));
       break;
     }
   }
@@ -121,6 +126,8 @@ void Canvas::drawRectangle(int x1, int y1, int x2, int y2) {
         if (!dotted || along % 2 == 0) line[x] = pen;
       } else if (brushStyle_ == BrushStyle::solid) {
         line[x] = brush;
+      } else if (brushStyle_ == BrushStyle::checkerboard) {
+        line[x] = toQRgb(checkerboardAt(x, y));
       }
     }
   }
@@ -140,24 +147,9 @@ void Canvas::drawPicture(const Picture& picture, int x, int y) {
 void Canvas::drawPicture(const Picture& picture, int x, int y, int width, int height) {
   if (picture.image.isNull() || width <= 0 || height <= 0) return;
   QPainter painter(&image_);
-  painter.drawImage(x, y, scaledTo(picture.imageFor(std::max(width, height)), QSize(width, height)));
+  const QImage scaled = smoothlyScaled(picture.imageFor(std::max(width, height)), QSize(width, height));
+  painter.drawImage(x, y, picture.isIcon ? onCheckerboard(scaled) : scaled);
   notify(QRect(x, y, width, height).intersected(image_.rect()));
-}
-
-Bytes Canvas::capture() const {
-  const int width = image_.width();
-  const int height = image_.height();
-  Bytes file = icon::blankBitmapFile24(width, height);
-  for (int y = 0; y < height; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(height - 1 - y));
-    std::uint8_t* out = file.data() + icon::bitmapFileHeadersLength + icon::bitmapRowStride(width) * y;
-    for (int x = 0; x < width; ++x) {
-      *out++ = static_cast<std::uint8_t>(qBlue(line[x]));
-      *out++ = static_cast<std::uint8_t>(qGreen(line[x]));
-      *out++ = static_cast<std::uint8_t>(qRed(line[x]));
-    }
-  }
-  return file;
 }
 
 void Canvas::notify(const QRect& rect) {

@@ -23,7 +23,8 @@ enum class PictureMode {
 };
 
 enum class PenStyle { solid, dotted };
-enum class BrushStyle { solid, none };
+// checkerboard: the look of transparent pixels, whatever the brush colour.
+enum class BrushStyle { solid, none, checkerboard };
 
 class Canvas {
  public:
@@ -63,12 +64,10 @@ class Canvas {
   void setPixel(int x, int y, Colour colour);
   // At natural size, or stretched to width x height (area-averaged when
   // reducing), from the image of an icon file that suits that size
-  // (Picture::imageFor). Icons leave the canvas unchanged under their mask;
-  // pictures with alpha are composited over it.
+  // (Picture::imageFor). Icons show the checkerboard under their mask;
+  // pictures with alpha are composited over the canvas.
   void drawPicture(const Picture& picture, int x, int y);
   void drawPicture(const Picture& picture, int x, int y, int width, int height);
-  // The drawing area as a 24-bit bottom-up bitmap file.
-  Bytes capture() const;
 
   // What the canvas shows now. A canvas that does not keep its drawing shows
   // its drawings only until repaint() is called.

@@ -52,6 +52,11 @@ std::vector<Picture::SizedImage> otherSizes(readers::ByteView bytes, const std::
 
 }  // namespace
 
+QImage smoothlyScaled(const QImage& image, QSize size) {
+  if (image.size() == size) return image;
+  return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 const QImage& Picture::imageFor(int side) const {
   // The other sizes ascend and are all below the largest: the first that
   // reaches `side` is the same size or the smallest larger one.

@@ -48,6 +48,10 @@ inline constexpr int largestDrawnSide = 84;
 // readers::maxPixels pixels of at most 4 bytes, and headers are small.
 inline constexpr std::uint64_t largestPictureFile = readers::maxPixels * 4 + 1024 * 1024;
 
+// Qt's smooth scaling, as the canvases draw a picture at another size: an
+// average of every picture pixel when reducing. The same image at its size.
+QImage smoothlyScaled(const QImage& image, QSize size);
+
 // Decodes picture file bytes, or gives null when the bytes are not a picture
 // this program reads.
 PictureRef decodePicture(std::span<const std::uint8_t> bytes);

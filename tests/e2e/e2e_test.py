@@ -23,8 +23,8 @@ sys.dont_write_bytecode = True  # keep the source folder as it was
 from xsession import DriveError, SCREEN_HEIGHT, SCREEN_WIDTH, STEP_PAUSE, XSession, poll
 
 # Client coordinates of the controls, inside their containers as laid out.
-MAIN_OUTER_SIZE = (340, 253)  # the window is centred by this size
-MAIN_CLIENT_SIZE = (334, 226)
+MAIN_OUTER_SIZE = (340, 271)  # the window is centred by this size
+MAIN_CLIENT_SIZE = (334, 244)
 
 
 def button_at(x, y):
@@ -35,8 +35,10 @@ CHOOSE, CONVERT, EDIT, SAVE, QUIT = (button_at(258, y) for y in (24, 53, 82, 111
 PREVIEW_GROUP = (6, 18)
 PREVIEW1, PREVIEW2 = ((PREVIEW_GROUP[0] + 15 + 42, PREVIEW_GROUP[1] + y + 42) for y in (18, 105))
 FORMAT_GROUP = (132, 132)
-SINGLE16, BOTH = ((FORMAT_GROUP[0] + 6 + 9, FORMAT_GROUP[1] + y + 9) for y in (21, 57))
+SINGLE16, SINGLE32, BOTH = ((FORMAT_GROUP[0] + 6 + 9, FORMAT_GROUP[1] + y + 9) for y in (21, 39, 57))
+KEEP_PROPORTIONS = (138 + 9, 220 + 9)  # the box of the check box
 ICON_CANVAS16 = (132 + 12, 18 + 30)  # top-left of the 16x16 icon canvas
+ICON_CANVAS32 = (132 + 12, 18 + 60)
 # Qt's own dialogs speak Chinese.
 OPEN_TITLE, SAVE_TITLE = "打开", "另存为"
 
@@ -89,6 +91,23 @@ class Picture:
         return block
 
 
+def checkerboard(x, y):
+    """The grey under transparent pixels wherever the program shows an icon."""
+    return (204,) * 3 if (x // 4 + y // 4) % 2 == 0 else (153,) * 3
+
+
+def png_rgba(width, height, colour):
+    """An 8-bit RGBA PNG; colour(x, y) -> (r, g, b, a), y from the top."""
+    rows = b"".join(b"\0" + bytes(c for x in range(width) for c in colour(x, y)) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+            + chunk(b"IEND", b""))
+
+
 # Every pixel distinct, and no pure red: red is what the edit case paints.
 PICTURE16 = Picture(16, lambda x, y: (x * 15, y * 15 + 10, (x + y) * 7 + 3))
 PICTURE32 = Picture(32, lambda x, y: (x * 7 + 5, 250 - y * 7, (x * y) % 251))
@@ -114,6 +133,7 @@ class IconImage:
     def paint(self, cx, cy, rgb):
         at = self._colour_offset(cx, cy)
         self.block[at:at + 3] = bytes(reversed(rgb))
+        self.mask[4 * (self.side - 1 - cy) + cx // 8] &= ~(0x80 >> (cx % 8)) & 0xFF
 
 
 def icon_file(*images):
@@ -171,11 +191,13 @@ class Run:
         self.click(EDIT)
         return self.session.window("图标编辑")
 
-    def save(self, name="saved.ico"):
+    def save(self, name="saved.ico", written=None):
+        """Types the name into the save dialog; the file is looked for under
+        `written` when the program is to name it otherwise."""
         self.click(SAVE)
-        path = self.session.path(name)
-        self.session.choose_file(SAVE_TITLE, path)
-        poll(f"{name} to be written", lambda: os.path.exists(path))
+        self.session.choose_file(SAVE_TITLE, self.session.path(name))
+        path = self.session.path(written or name)
+        poll(f"{written or name} to be written", lambda: os.path.exists(path))
         with open(path, "rb") as file:
             return file.read()
 
@@ -198,12 +220,12 @@ class Run:
         self.session.xdotool("mouseup", "1")
         time.sleep(STEP_PAUSE)
 
-    def icon_canvas16(self):
-        """The main window's 16x16 icon canvas as {(x, y): (r, g, b)}."""
+    def icon_canvas(self, side):
+        """The main window's icon canvas of that side as {(x, y): (r, g, b)}."""
         found = self.session.pixels(self.main)
         scale = self.session.scale
-        return {(x, y): found[((ICON_CANVAS16[0] + x) * scale, (ICON_CANVAS16[1] + y) * scale)]
-                for x in range(16) for y in range(16)}
+        left, top = ICON_CANVAS16 if side == 16 else ICON_CANVAS32
+        return {(x, y): found[((left + x) * scale, (top + y) * scale)] for x in range(side) for y in range(side)}
 
     def choose_red(self, editor):
         """Opens the picker's palette menu and clicks its pure red swatch."""
@@ -327,8 +349,8 @@ def edit_history(run):
     expected.make_transparent(1, 1)
     expected.make_transparent(2, 1)
     expected.paint(12, 3, picked)
-    shown = run.icon_canvas16()
-    for cell, colour in (((1, 1), (0, 0, 0)), ((2, 1), (0, 0, 0)), ((3, 1), PICTURE16.colour(3, 1)),
+    shown = run.icon_canvas(16)
+    for cell, colour in (((1, 1), checkerboard(1, 1)), ((2, 1), checkerboard(2, 1)), ((3, 1), PICTURE16.colour(3, 1)),
                          ((5, 8), PICTURE16.colour(5, 8)), ((12, 3), picked)):
         expect(shown[cell] == colour, f"icon canvas shows {shown[cell]} at {cell}, expected {colour}")
     expect_bytes(run.save(), icon_file(expected))
@@ -421,8 +443,77 @@ def keys_and_folders(run):
     run.expect_exit_code_zero()
 
 
+def no_ghost(run):
+    """A banner converted, edited and saved under a name typed without ".ico"; then
+    a red circle on a transparent background converted, and a transparent
+    cell painted red: nothing of the banner shows through."""
+    banner = run.session.path("banner.png")
+    with open(banner, "wb") as file:
+        file.write(png_rgba(80, 20, lambda x, y: (x * 3, 200 - y * 9, 90, 255)))
+    run.click(SINGLE32)
+    run.choose_pictures(banner)
+    run.click(CONVERT)
+    editor = run.open_editor()
+    run.click(grid_cell(6, 6, 32), editor)  # "透明色" is checked when the window opens
+    run.click(OK_BUTTON, editor)
+    run.session.wait_gone(editor)
+    expect(len(run.save("banner", written="banner.ico")) == 3262, "the banner icon has the wrong length")
+
+    def inside(x, y):
+        return (x - 15.5) ** 2 + (y - 15.5) ** 2 < 100
+
+    circle = run.session.path("circle.png")
+    with open(circle, "wb") as file:
+        file.write(png_rgba(32, 32, lambda x, y: (255, 0, 0, 255) if inside(x, y) else (0, 0, 0, 0)))
+    run.choose_pictures(circle)
+    run.click(CONVERT)
+    expected = IconImage(Picture(32, lambda x, y: RED if inside(x, y) else (0, 0, 0)))
+    for y in range(32):
+        for x in range(32):
+            if not inside(x, y):
+                expected.make_transparent(x, y)
+    shown = run.icon_canvas(32)
+    for (x, y), colour in shown.items():
+        want = RED if inside(x, y) else checkerboard(x, y)
+        expect(colour == want, f"icon canvas shows {colour} at {(x, y)}, expected {want}")
+
+    editor = run.open_editor()
+    run.click(PALETTE_RADIO, editor)
+    run.choose_red(editor)
+    run.click(grid_cell(0, 0, 32), editor)
+    run.click(OK_BUTTON, editor)
+    run.session.wait_gone(editor)
+    expected.paint(0, 0, RED)
+    expect_bytes(run.save("circle.ico"), icon_file(expected))
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
+def proportions(run):
+    """"保持比例": a 64x16 banner of 2x2 blocks fills rows 12 to 19 of the 32x32 icon,
+    each block one pixel, with transparent margins."""
+    def block(x, y):
+        return (x // 2 * 8, 60 + y // 2 * 20, 255 - x // 2 * 8)
+
+    banner = run.session.path("blocks.png")
+    with open(banner, "wb") as file:
+        file.write(png_rgba(64, 16, lambda x, y: (*block(x, y), 255)))
+    run.click(SINGLE32)
+    run.click(KEEP_PROPORTIONS)
+    run.choose_pictures(banner)
+    run.click(CONVERT)
+    expected = IconImage(Picture(32, lambda x, y: block(2 * x, 2 * (y - 12)) if 12 <= y < 20 else (0, 0, 0)))
+    for y in list(range(12)) + list(range(20, 32)):
+        for x in range(32):
+            expected.make_transparent(x, y)
+    expect_bytes(run.save(), icon_file(expected))
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
 CASES = {case.__name__: case
-         for case in (single16, both_edited, cancel_discards, edit_history, edit_tools, pasted, keys_and_folders)}
+         for case in (single16, both_edited, cancel_discards, edit_history, edit_tools, pasted, keys_and_folders,
+                      no_ghost, proportions)}
 
 
 def main():

@@ -65,27 +65,6 @@ TEST(IconTemplate, PixelsAndMasksOfBlankFilesAreZero) {
   }
 }
 
-TEST(PixelBlock, IsTheLastBytesOfAnExactCapture) {
-  Bytes capture(54 + 768, 0);
-  capture[0] = 'B';
-  capture[1] = 'M';
-  capture[18] = 16;
-  capture[22] = 16;
-  capture[28] = 24;
-  capture[54] = 7;
-  capture.back() = 9;
-  const auto block = icon::pixelBlockFromCapture(capture, Size::x16);
-  ASSERT_TRUE(block);
-  EXPECT_EQ(block->size(), 768u);
-  EXPECT_EQ(block->front(), 7);
-  EXPECT_EQ(block->back(), 9);
-
-  EXPECT_FALSE(icon::pixelBlockFromCapture(capture, Size::x32)) << "a 16x16 capture is no 32x32 block";
-  capture[18] = 32;
-  EXPECT_FALSE(icon::pixelBlockFromCapture(capture, Size::x16)) << "header width disagrees";
-  EXPECT_FALSE(icon::pixelBlockFromCapture({}, Size::x16));
-}
-
 TEST(Splice, ReplacesInPlaceAndRefusesToRunPastTheEnd) {
   Bytes icon = icon::blankIcon(Layout::both);
   const Bytes block = countingBlock(Size::x32);
@@ -179,13 +158,14 @@ TEST(MakeTransparent, AccumulatesBitsWithinARow) {
   EXPECT_EQ(icon::isPixelTransparent(working, Size::x16, 1, 15), false) << "the row above";
 }
 
-TEST(PaintPixel, WritesBlueGreenRedAndKeepsAnEarlierMaskBit) {
+TEST(PaintPixel, WritesBlueGreenRedAndClearsOnlyItsOwnMaskBit) {
   Bytes working = icon::blankIcon(Layout::single16);
   ASSERT_TRUE(icon::makePixelTransparent(working, Size::x16, 2, 3));
+  ASSERT_TRUE(icon::makePixelTransparent(working, Size::x16, 3, 3));
   ASSERT_TRUE(icon::paintPixel(working, Size::x16, 2, 3, icon::rgb(0xFF, 0x10, 0x20)));
   const std::size_t at = 62 + 13 * 48 + 3;  // image row 16 - 3, column 1
   EXPECT_EQ(slice(working, at, 3), bytes({0x20, 0x10, 0xFF}));
-  EXPECT_EQ(working[830 + 13 * 4], 0x40) << "mask bit stays set";
+  EXPECT_EQ(working[830 + 13 * 4], 0x20) << "the painted pixel opaque, its neighbour still transparent";
 }
 
 TEST(CellOperations, RefuseCellsOutsideTheImageAndWrongLayouts) {

@@ -26,6 +26,7 @@ const std::uint32_t kColours5x3[3][5] = {
     {rgb(200, 100, 50), rgb(50, 100, 200), rgb(10, 20, 30), rgb(250, 240, 230), rgb(40, 200, 120)},
 };
 std::uint32_t c5x3(int x, int y) { return kColours5x3[y][x]; }
+std::uint32_t c5x3HalfAlpha(int x, int y) { return (c5x3(x, y) & 0x00FFFFFFu) | 0x80000000u; }
 std::uint32_t g16(int x, int y) { return rgb(17 * x, 17 * y, 16 * x + y); }
 std::uint32_t q16(int x, int y) { return rgb(85 * (x / 4), 85 * (y / 4), 0x40); }
 std::uint32_t m16(int x, int y) { return (x + 2 * y) % 3 == 0 ? rgb(255, 255, 255) : rgb(0, 0, 0); }
@@ -88,11 +89,12 @@ struct FixtureCase {
   int width;
   int height;
   std::uint32_t (*want)(int, int);
+  readers::PixelKind kind = readers::PixelKind::Opaque;
 };
 
 const FixtureCase kFixtures[] = {
     {"rgb24-5x3.bmp", 5, 3, c5x3},       {"rgb24-5x3-v5.bmp", 5, 3, c5x3},    {"rgb24-5x3-core.bmp", 5, 3, c5x3},
-    {"rgb32-5x3.bmp", 5, 3, c5x3},       {"argb32-5x3-v5.bmp", 5, 3, c5x3},   {"pal4-5x3.bmp", 5, 3, c5x3},
+    {"rgb32-5x3.bmp", 5, 3, c5x3},       {"argb32-5x3-v5.bmp", 5, 3, c5x3HalfAlpha, readers::PixelKind::Alpha},   {"pal4-5x3.bmp", 5, 3, c5x3},
     {"pal1-5x3.bmp", 5, 3, m5x3},        {"pal8-16x16.bmp", 16, 16, g16},     {"pal8-16x16-core.bmp", 16, 16, g16},
     {"pal4-16x16.bmp", 16, 16, q16},     {"pal1-16x16.bmp", 16, 16, m16},
 };
@@ -102,7 +104,7 @@ TEST(ReadBmp, FixturesDecodeToTheirSourcePictures) {
     SCOPED_TRACE(c.file);
     const Bytes b = load(c.file);
     ASSERT_FALSE(b.empty()) << "fixture missing";
-    EXPECT_TRUE(samePicture(read(b), c.width, c.height, c.want));
+    EXPECT_TRUE(samePicture(read(b), c.width, c.height, c.want, {.kind = c.kind}));
   }
 }
 
@@ -111,18 +113,33 @@ TEST(ReadBmp, TopDownRowsGiveTheSamePicture) {
     const Bytes b = load(c.file);
     if (get32(b, kHeaderSize) == 12) continue;  // a core header's height is unsigned
     SCOPED_TRACE(c.file);
-    EXPECT_TRUE(samePicture(read(topDown(b)), c.width, c.height, c.want));
+    EXPECT_TRUE(samePicture(read(topDown(b)), c.width, c.height, c.want, {.kind = c.kind}));
   }
 }
 
-TEST(ReadBmp, ThirtyTwoBitsIsOpaqueWhateverTheAlphaBytes) {
-  // Both fixtures hold alpha 0x80 in every fourth byte.
-  for (const char* f : {"rgb32-5x3.bmp", "argb32-5x3-v5.bmp"}) {
-    SCOPED_TRACE(f);
-    const auto r = read(load(f));
+TEST(ReadBmp, ThirtyTwoBitsIsOpaqueUnlessAnAlphaMaskMakesTheFourthByteAlpha) {
+  // Both fixtures hold alpha 0x80 in every fourth byte; only the second
+  // has a header with the alpha mask FF000000.
+  Bytes zeroAlpha = load("argb32-5x3-v5.bmp");
+  ASSERT_FALSE(zeroAlpha.empty()) << "fixture missing";
+  for (std::size_t i = get32(zeroAlpha, kOffBits) + 3; i < zeroAlpha.size(); i += 4) zeroAlpha[i] = 0;
+  struct Case {
+    const char* name;
+    Bytes file;
+    readers::PixelKind kind;
+    std::uint32_t pixel;
+  };
+  const Case cases[] = {
+      {"BI_RGB", load("rgb32-5x3.bmp"), readers::PixelKind::Opaque, rgb(128, 64, 32)},
+      {"alpha mask", load("argb32-5x3-v5.bmp"), readers::PixelKind::Alpha, 0x80804020},
+      {"alpha mask, every alpha byte 0", zeroAlpha, readers::PixelKind::Opaque, rgb(128, 64, 32)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = read(c.file);
     ASSERT_TRUE(r) << "have a refusal, want a picture";
-    EXPECT_EQ(r->kind, readers::PixelKind::Opaque);
-    EXPECT_EQ(r->pixel(3, 1), rgb(128, 64, 32)) << "have " << hex(r->pixel(3, 1));
+    EXPECT_EQ(r->kind, c.kind);
+    EXPECT_EQ(r->pixel(3, 1), c.pixel) << "have " << hex(r->pixel(3, 1));
   }
 }
 

@@ -30,10 +30,11 @@ std::uint32_t q16(int x, int y) { return rgb(85 * (x / 4), 85 * (y / 4), 64); }
 std::uint32_t checks(int x, int y) { return (x + y) % 2 == 0 ? rgb(255, 0, 0) : rgb(0, 0, 255); }
 
 // offset-local.gif: an 8x6 screen whose background is global index 2, and a
-// 5x3 frame at (2, 1) in local colours R G B W (W is the transparent index).
+// 5x3 frame at (2, 1) in local colours R G B W (W is the transparent index,
+// so those pixels are transparent).
 const std::uint32_t kBackground = rgb(30, 40, 50);
 std::uint32_t frameColour(int x, int y) {
-  static const std::uint32_t colours[4] = {rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255), rgb(255, 255, 255)};
+  static const std::uint32_t colours[4] = {rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255), 0};
   return colours[(x + y) % 4];
 }
 Expected screenWithFrame(int left, int top, std::uint32_t background) {
@@ -65,18 +66,19 @@ TEST(GifReader, ReadsFixtures) {
     const char* file;
     int width, height;
     Expected want;
+    PixelKind kind = PixelKind::Opaque;
   };
   const Case cases[] = {
       {"c5x3-87a.gif", 5, 3, c5x3},
       {"q16-interlaced.gif", 16, 16, q16},
-      {"offset-local.gif", 8, 6, screenWithFrame(2, 1, kBackground)},
+      {"offset-local.gif", 8, 6, screenWithFrame(2, 1, kBackground), PixelKind::Alpha},
       {"two-frames.gif", 2, 2, checks},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const Bytes bytes = load(c.file);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_TRUE(samePicture(read(bytes), c.width, c.height, c.want));
+    EXPECT_TRUE(samePicture(read(bytes), c.width, c.height, c.want, {.kind = c.kind}));
   }
 }
 
@@ -131,7 +133,7 @@ TEST(GifReader, EditedFiles) {
     c.edit(bytes);
     const auto raster = read(bytes);
     if (c.want)
-      EXPECT_TRUE(samePicture(raster, 8, 6, c.want));
+      EXPECT_TRUE(samePicture(raster, 8, 6, c.want, {.kind = PixelKind::Alpha}));
     else
       EXPECT_FALSE(raster.has_value());
   }

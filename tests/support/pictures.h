@@ -4,16 +4,33 @@
 #include <QImage>
 #include <functional>
 
-#include "icon/bitmap_file.h"
+#include "icon/layout.h"
+#include "icon/little_endian.h"
 #include "icon/types.h"
 
 namespace testing_support {
 
+inline constexpr std::size_t bitmapFileHeadersLength = 14 + icon::bitmapInfoHeaderLength;
+
+constexpr std::size_t bitmapRowStride(int width) { return (3 * static_cast<std::size_t>(width) + 3) & ~std::size_t{3}; }
+
 // A 24-bit bottom-up bitmap file; colour(x, y) gives 0xRRGGBB, y from the top.
 inline icon::Bytes bmp24(int width, int height, const std::function<unsigned(int, int)>& colour) {
-  icon::Bytes file = icon::blankBitmapFile24(width, height);
+  const std::size_t pixelsLength = bitmapRowStride(width) * static_cast<std::size_t>(height);
+  icon::Bytes file(bitmapFileHeadersLength + pixelsLength, 0);
+  std::uint8_t* p = file.data();
+  p[0] = 'B';
+  p[1] = 'M';
+  le::put32(p + 2, static_cast<std::uint32_t>(file.size()));
+  le::put32(p + 10, bitmapFileHeadersLength);
+  le::put32(p + 14, icon::bitmapInfoHeaderLength);
+  le::put32(p + 18, static_cast<std::uint32_t>(width));
+  le::put32(p + 22, static_cast<std::uint32_t>(height));
+  le::put16(p + 26, 1);
+  le::put16(p + 28, 24);
+  le::put32(p + 34, static_cast<std::uint32_t>(pixelsLength));
   for (int y = 0; y < height; ++y) {
-    std::uint8_t* out = &file[icon::bitmapFileHeadersLength + icon::bitmapRowStride(width) * (height - 1 - y)];
+    std::uint8_t* out = &file[bitmapFileHeadersLength + bitmapRowStride(width) * (height - 1 - y)];
     for (int x = 0; x < width; ++x) {
       const unsigned c = colour(x, y);
       *out++ = static_cast<std::uint8_t>(c);

@@ -6,6 +6,7 @@
 
 #include "support/pictures.h"
 #include "toolkit/canvas.h"
+#include "toolkit/checkerboard.h"
 #include "toolkit/colour.h"
 
 namespace {
@@ -54,26 +55,7 @@ TEST(Canvas, RectangleCoversX1ToX2MinusOneWhateverTheCornerOrder) {
   }
 }
 
-TEST(Canvas, CaptureIsABitmapFileOfTheOffScreenImageBottomRowFirst) {
-  for (int side : {16, 32}) {
-    Canvas canvas({side, side}, true);
-    canvas.setBackgroundColour(0);
-    canvas.setPixel(0, side - 1, icon::rgb(1, 2, 3));  // bottom-left: first pixel stored
-    canvas.setPixel(side - 1, 0, icon::rgb(4, 5, 6));  // top-right: last pixel stored
-    const icon::Bytes file = canvas.capture();
-    ASSERT_EQ(file.size(), side == 16 ? 822u : 3126u);
-    EXPECT_EQ(file[0], 'B');
-    EXPECT_EQ(le::get32(&file[2]), file.size());
-    EXPECT_EQ(le::get32(&file[10]), 54u);
-    EXPECT_EQ(le::get32(&file[18]), static_cast<std::uint32_t>(side));
-    EXPECT_EQ(le::get32(&file[22]), static_cast<std::uint32_t>(side));
-    EXPECT_EQ(le::get16(&file[28]), 24);
-    EXPECT_EQ((icon::Bytes{file[54], file[55], file[56]}), (icon::Bytes{3, 2, 1}));
-    EXPECT_EQ((icon::Bytes(file.end() - 3, file.end())), (icon::Bytes{6, 5, 4}));
-  }
-}
-
-TEST(Canvas, SettingTheBackgroundDropsDrawingsAndShowsIconTransparencyBlack) {
+TEST(Canvas, SettingTheBackgroundDropsDrawingsAndIconTransparencyShowsTheCheckerboard) {
   Canvas canvas({16, 16}, true);
   canvas.setBackgroundColour(blue);
   canvas.setPixel(5, 5, red);
@@ -89,11 +71,12 @@ TEST(Canvas, SettingTheBackgroundDropsDrawingsAndShowsIconTransparencyBlack) {
   Canvas target({16, 16}, true);
   target.setBackgroundColour(blue);
   target.drawPicture(picture, 0, 0);
-  EXPECT_EQ(at(target, 2, 2), blue) << "drawn, an icon leaves the canvas under its mask";
+  EXPECT_EQ(at(target, 2, 2), toolkit::checkerLight) << "drawn, an icon shows the checkerboard under its mask";
+  EXPECT_EQ(at(target, 5, 2), toolkit::checkerDark);
   EXPECT_EQ(at(target, 12, 2), icon::rgb(255, 255, 255));
 }
 
-TEST(Canvas, IconFileAsBackgroundShowsTransparentPixelsBlack) {
+TEST(Canvas, IconFileAsBackgroundShowsTransparentPixelsOnTheCheckerboard) {
   // 16x16 icon, 24-bit, with the mask bit of pixel (0, 0) (top-left) set.
   icon::Bytes ico(6 + 16 + 40 + 768 + 64, 0);
   le::put16(&ico[2], 1);
@@ -112,7 +95,7 @@ TEST(Canvas, IconFileAsBackgroundShowsTransparentPixelsBlack) {
   canvas.setBackgroundColour(blue);
   canvas.setBackgroundPicture(ico);
   ASSERT_EQ(canvas.backgroundPicture(), ico);
-  EXPECT_EQ(at(canvas, 0, 0), 0u);
+  EXPECT_EQ(at(canvas, 0, 0), toolkit::checkerLight);
   EXPECT_EQ(at(canvas, 1, 0), icon::rgb(255, 255, 255));
 }
 

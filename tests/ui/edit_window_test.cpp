@@ -10,16 +10,20 @@
 #include <QApplication>
 #include <QAccessible>
 #include <QBitmap>
+#include <QBuffer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "convert/conversion.h"
 #include "icon/operations.h"
 #include "support/modal.h"
 #include "support/pictures.h"
 #include "support/scripted_dialogs.h"
+#include "toolkit/checkerboard.h"
 #include "toolkit/colour.h"
 #include "toolkit/files.h"
+#include "toolkit/picture.h"
 #include "ui/edit/edit_window.h"
 #include "ui/main/main_window.h"
 
@@ -447,7 +451,7 @@ TEST_F(EditWindowTest, TransparentClickPaintsTheCellUnderThePointerInFourPlaces)
         for (int x = 0; x < 256; ++x) {
           const bool inside = cell.adjusted(1, 1, -1, -1).contains(x, y);
           if (cell.contains(x, y) && !inside) continue;  // the outline, checked below
-          const QRgb want = inside ? toolkit::toQRgb(gridBackground) : gridBefore.pixel(x, y);
+          const QRgb want = inside ? toolkit::toQRgb(toolkit::checkerboardAt(x, y)) : gridBefore.pixel(x, y);
           ASSERT_EQ(grid.pixel(x, y), want) << x << "," << y;
         }
       EXPECT_EQ(toolkit::fromQRgb(grid.pixel(cell.topLeft())), gridLines);
@@ -456,7 +460,7 @@ TEST_F(EditWindowTest, TransparentClickPaintsTheCellUnderThePointerInFourPlaces)
       EXPECT_EQ(is16 ? state.colourGrid16 : state.colourGrid32, wantGrid);
 
       QImage wantPreview = previewBefore;
-      wantPreview.setPixel(c.column, c.row, qRgb(255, 255, 255));
+      wantPreview.setPixel(c.column, c.row, toolkit::toQRgb(toolkit::checkerboardAt(c.column, c.row)));
       EXPECT_EQ(preview->canvas().image(), wantPreview);
 
       icon::Bytes wantIcon = workingIconOfPattern(c.size);
@@ -466,13 +470,14 @@ TEST_F(EditWindowTest, TransparentClickPaintsTheCellUnderThePointerInFourPlaces)
   }
 }
 
-TEST_F(EditWindowTest, PaletteColourPaintsAndACellMadeTransparentKeepsItsMaskBit) {
+TEST_F(EditWindowTest, PaletteColourPaintsAndMakesATransparentCellOpaqueUntilUndone) {
   convertAs(main.单选框1);
   edit([&](EditWindow& window) {
     const QPoint bottomLeftCell(5, 250);  // working-icon pixel x 1, y 16: bytes 62..64, mask byte 830
     click(window, bottomLeftCell);
     ASSERT_EQ(state.workingIcon16[830], 0x80);
-    EXPECT_EQ(pixelOf(window.画板2, 0, 15), white);
+    EXPECT_EQ(pixelOf(window.画板2, 0, 15), toolkit::checkerDark);
+    const Places transparent = placesOf(window, state, Size::x16);
 
     QTest::mouseClick(window.单选框2, Qt::LeftButton);
     EXPECT_TRUE(window.颜色选择器1->isVisible());
@@ -488,7 +493,12 @@ TEST_F(EditWindowTest, PaletteColourPaintsAndACellMadeTransparentKeepsItsMaskBit
     EXPECT_EQ(pixelOf(window.画板2, 0, 15), red);
     EXPECT_EQ(icon::Bytes(state.workingIcon16.begin() + 62, state.workingIcon16.begin() + 68),
               (icon::Bytes{0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF}));
-    EXPECT_EQ(state.workingIcon16[830], 0x80) << "the transparent cell keeps its bit, the other gets none";
+    EXPECT_EQ(state.workingIcon16[830], 0x00) << "painted, the cell is opaque again";
+
+    undo(window.画板1);
+    undo(window.画板1);
+    expectShows(placesOf(window, state, Size::x16), transparent);
+    EXPECT_EQ(state.workingIcon16[830], 0x80) << "undone, the mask bit is back";
   });
 }
 
@@ -606,14 +616,15 @@ TEST_F(EditWindowTest, UndoAndRedoTakeWholeStrokesBackAndForthInEveryPlaceACellL
       const Places afterDrag = shown();
       QTest::mouseClick(window.单选框2, Qt::LeftButton);
       window.颜色选择器1->setColour(red);
-      // Red over the transparent cell keeps its mask bit.
+      // Red over the transparent cell clears its mask bit.
       drag(window, {cell(1, 1), cell(4, 1)});
       const Places afterRed = shown();
-      ASSERT_TRUE(transparent(1, 1) && transparent(3, 2));
+      ASSERT_TRUE(!transparent(1, 1) && transparent(3, 2));
 
       // The keys work whichever control has the focus.
       undo(window.按钮2);
       expectShows(shown(), afterDrag);
+      EXPECT_TRUE(transparent(1, 1)) << "undo sets the mask bit the stroke cleared";
       undo(window.单选框1);
       expectShows(shown(), afterClick);
       EXPECT_FALSE(transparent(3, 2)) << "undo clears the mask bits the stroke set";
@@ -718,8 +729,9 @@ TEST_F(EditWindowTest, RightButtonPicksTheCellsColourForTheNextStroke) {
          click(window, cell);
          palette(window, red);
          click(window, cell);
+         window.颜色选择器1->setColour(white);
        },
-       true, 0},
+       false, red},
   };
   for (const PickCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -747,7 +759,9 @@ TEST_F(EditWindowTest, RightButtonPicksTheCellsColourForTheNextStroke) {
       const icon::ColourGrid& colours = size == Size::x16 ? state.colourGrid16 : state.colourGrid32;
       const int side = icon::side(size);
       EXPECT_EQ(colours.at(side - 1 - 6, 6), c.picksTransparent ? gridBackground : c.picked);
-      EXPECT_EQ(pixelOf(window.画板1, k * 6 + k / 2, k * 6 + k / 2), c.picksTransparent ? gridBackground : c.picked);
+      const int middle = k * 6 + k / 2;
+      EXPECT_EQ(pixelOf(window.画板1, middle, middle),
+                c.picksTransparent ? toolkit::checkerboardAt(middle, middle) : c.picked);
     });
   }
 }
@@ -961,13 +975,13 @@ TEST_F(EditWindowTest, CommitMakesTheWorkingIconsTheOutputIconThatSaveWrites) {
     }
     EXPECT_EQ(state.outputIcon, want);
 
-    // The main window shows the edited icons, the transparent cell black.
+    // The main window shows the edited icons, the transparent cell on the checkerboard.
     if (holds16) {
-      EXPECT_EQ(pixelOf(main.图标画板1, 0, 0), black);
+      EXPECT_EQ(pixelOf(main.图标画板1, 0, 0), toolkit::checkerLight);
       EXPECT_EQ(pixelOf(main.图标画板1, 1, 0), patternAt(1, 0));
     }
     if (holds32) {
-      EXPECT_EQ(pixelOf(main.图标画板2, 0, 0), black);
+      EXPECT_EQ(pixelOf(main.图标画板2, 0, 0), toolkit::checkerLight);
       EXPECT_EQ(pixelOf(main.图标画板2, 1, 0), patternAt(1, 0));
     }
 
@@ -1005,8 +1019,8 @@ TEST_F(EditWindowTest, CancelAnsweredNoKeepsEditingAndEnterThenCommits) {
                                                               toolkit::MessageKind::informationYesNo, QStringLiteral("信息")}}));
       ASSERT_TRUE(window.isVisible());
       EXPECT_EQ(state.workingIcon16, edited);
-      EXPECT_EQ(pixelOf(window.画板1, 8, 8), gridBackground);
-      EXPECT_EQ(pixelOf(window.画板2, 0, 0), white);
+      EXPECT_EQ(pixelOf(window.画板1, 8, 8), toolkit::checkerLight);
+      EXPECT_EQ(pixelOf(window.画板2, 0, 0), toolkit::checkerLight);
 
       type(c.focus(window), Qt::Key_Return);
     });
@@ -1060,6 +1074,92 @@ TEST_F(EditWindowTest, ReopeningStartsAgainFromTheConvertedPixels) {
     undo(window.按钮1);  // the history starts empty
     expectShows(placesOf(window, state, Size::x16), opened);
   });
+}
+
+// Red inside a circle, transparent around it, as a PNG written by Qt.
+icon::Bytes redCircle() {
+  QImage image(32, 32, QImage::Format_ARGB32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      image.setPixel(x, y, (x - 15.5) * (x - 15.5) + (y - 15.5) * (y - 15.5) < 100 ? qRgb(255, 0, 0) : 0u);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return {};
+  return icon::Bytes(bytes.begin(), bytes.end());
+}
+
+TEST_F(EditWindowTest, NothingOfAnEarlierIconReachesTheNextAndItsTransparencyIsEditedAsIfByHand) {
+  QTemporaryDir dir;
+  const auto file = [&](const char* name, const icon::Bytes& bytes) {
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    EXPECT_TRUE(toolkit::writeWholeFile(path, bytes)) << name;
+    return path;
+  };
+  const icon::Bytes circle = redCircle();
+  ASSERT_FALSE(circle.empty()) << "the PNG was not written";
+
+  // A banner converted, edited and saved...
+  main.单选框2->click();
+  dialogs.files = {file("banner.bmp", testing_support::bmp24(80, 20, testing_support::patternColour))};
+  main.选择图片->click();
+  main.转换->click();
+  edit([&](EditWindow& window) {
+    click(window, {8, 8});
+    window.按钮1->click();
+  });
+  dialogs.files = {dir.filePath(QStringLiteral("banner.ico"))};
+  main.保存->click();
+  ASSERT_TRUE(state.outputIcon.empty()) << "the banner was not saved";
+
+  // ...then a red circle on a transparent background.
+  dialogs.files = {file("circle.png", circle)};
+  main.选择图片->click();
+  main.转换->click();
+  const auto alone = convert::convert(icon::Layout::single32, {toolkit::decodePicture(circle), nullptr}, {});
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(state.outputIcon, alone->file);
+  EXPECT_TRUE(icon::isPixelTransparent(state.outputIcon, Size::x32, 1, 1).value());
+  EXPECT_EQ(pixelOf(main.图标画板2, 0, 0), toolkit::checkerLight);
+  EXPECT_EQ(pixelOf(main.图标画板2, 16, 16), red);
+
+  edit([&](EditWindow& window) {
+    const int corner = 4;  // the middle of cell (0, 0)
+    EXPECT_EQ(state.colourGrid32.at(31, 0), gridBackground);
+    EXPECT_EQ(pixelOf(window.画板1, corner, corner), toolkit::checkerboardAt(corner, corner));
+    EXPECT_EQ(pixelOf(window.画板3, 0, 0), toolkit::checkerLight);
+    EXPECT_EQ(pixelOf(window.画板3, 16, 16), red);
+    const Places opened = placesOf(window, state, Size::x32);
+
+    QTest::mouseClick(window.单选框2, Qt::LeftButton);
+    rightClick(window, {corner, corner});
+    EXPECT_TRUE(window.单选框1->isChecked()) << "the pick sees a transparent cell";
+    QTest::mouseClick(window.单选框2, Qt::LeftButton);
+    window.颜色选择器1->setColour(blue);
+    click(window, {corner, corner});
+    EXPECT_FALSE(icon::isPixelTransparent(state.workingIcon32, Size::x32, 1, 1).value());
+    EXPECT_EQ(pixelOf(window.画板3, 0, 0), blue);
+    undo(window.按钮1);
+    expectShows(placesOf(window, state, Size::x32), opened);
+  });
+}
+
+TEST_F(EditWindowTest, SaveKeepsTheEditedIconOnTheIconCanvasWhileClearRemovesIt) {
+  QTemporaryDir dir;
+  convertAs(main.单选框1);
+  edit([&](EditWindow& window) {
+    click(window, {0, 0});
+    window.按钮1->click();
+  });
+  dialogs.files = {dir.filePath(QStringLiteral("a.ico"))};
+  main.保存->click();
+  ASSERT_TRUE(state.outputIcon.empty()) << "the icon was not saved";
+  EXPECT_EQ(pixelOf(main.图标画板1, 0, 0), toolkit::checkerLight);
+  EXPECT_EQ(pixelOf(main.图标画板1, 1, 0), patternAt(1, 0));
+
+  main.清除->click();
+  EXPECT_EQ(main.图标画板1->canvas().image().pixel(0, 0), toolkit::defaultColour().rgb());
+  EXPECT_EQ(main.图标画板1->canvas().image().pixel(1, 0), toolkit::defaultColour().rgb());
 }
 
 struct StaleCase {

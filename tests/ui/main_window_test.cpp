@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -15,10 +16,12 @@
 #include <QUrl>
 #include <functional>
 
+#include "convert/conversion.h"
 #include "icon/operations.h"
 #include "support/modal.h"
 #include "support/pictures.h"
 #include "support/scripted_dialogs.h"
+#include "toolkit/checkerboard.h"
 #include "toolkit/colour.h"
 #include "toolkit/files.h"
 #include "toolkit/picture.h"
@@ -119,6 +122,7 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
       {"单选框1", "分组框1", {6, 21, 84, 18}, "单16×16"},
       {"单选框2", "分组框1", {6, 39, 84, 18}, "单32×32"},
       {"单选框3", "分组框1", {6, 57, 102, 18}, "16×16,32×32"},
+      {"保持比例", "", {138, 220, 108, 18}, "保持比例"},
   };
   for (const Placement& want : table) {
     SCOPED_TRACE(want.name);
@@ -153,6 +157,8 @@ TEST_F(MainWindowTest, StartsWithNothingCheckedLabelsHiddenAndCanvasesAsLaidOut)
   EXPECT_EQ(fresh.currentFormat(), ui::IconFormat::none);
   EXPECT_FALSE(fresh.标签1->isVisible());
   EXPECT_FALSE(fresh.标签2->isVisible());
+  EXPECT_FALSE(fresh.保持比例->isChecked());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(fresh.保持比例)->text(QAccessible::Name), QStringLiteral("保持比例"));
   EXPECT_TRUE(fresh.图标画板1->isVisible());
   EXPECT_EQ(fresh.图标画板1->canvas().drawingArea(), QSize(16, 16));
   EXPECT_EQ(fresh.图标画板2->canvas().drawingArea(), QSize(32, 32));
@@ -207,6 +213,39 @@ TEST_F(MainWindowTest, Single16ConversionCopiesA16x16PictureExactly) {
   EXPECT_TRUE(window.标签1->isVisible());
   EXPECT_FALSE(window.图标画板2->isVisible());
   EXPECT_FALSE(window.标签2->isVisible());
+}
+
+TEST_F(MainWindowTest, TheTwoImageFormatWithOnlyTheFirstPictureMakesBothSizesFromIt) {
+  const icon::Bytes picture = testing_support::bmp24(40, 40, testing_support::patternColour);
+  choose(window.单选框3, {writePicture("a.bmp", picture), std::nullopt});
+  ASSERT_TRUE(window.位图画板2->canvas().backgroundPicture().empty()) << "the second dialog was not cancelled";
+  window.show();
+  window.转换->click();
+  const auto alone = convert::convert(icon::Layout::single32, {toolkit::decodePicture(picture), nullptr}, {});
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(state.pixelBlock32, alone->images[0].pixelBlock);
+  EXPECT_TRUE(std::equal(alone->file.begin() + 22, alone->file.end(), state.outputIcon.begin() + 910))
+      << "the 32x32 image data of the file";
+  EXPECT_TRUE(window.图标画板2->isVisible());
+}
+
+TEST_F(MainWindowTest, KeepingProportionsLeavesTransparentMarginsShownAsACheckerboard) {
+  choose(window.单选框2, {writePicture("banner.bmp", testing_support::bmp24(80, 20, testing_support::patternColour))});
+  window.show();
+  window.保持比例->click();
+  window.转换->click();
+  ASSERT_EQ(state.mask32.size(), 128u);
+  // Rows are stored bottom first: the picture fills rows 12 to 19 from the top.
+  for (int row = 0; row < 32; ++row) {
+    const bool margin = row < 12 || row >= 20;
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(state.mask32[4 * (31 - row) + i], margin ? 0xFF : 0x00) << "row " << row;
+  }
+  EXPECT_EQ(window.图标画板2->canvas().image().pixel(0, 0), toolkit::toQRgb(toolkit::checkerLight));
+  EXPECT_EQ(window.图标画板2->canvas().image().pixel(4, 0), toolkit::toQRgb(toolkit::checkerDark));
+
+  window.保持比例->click();
+  window.转换->click();
+  EXPECT_EQ(state.mask32, icon::Bytes(128, 0)) << "unchecked, the picture is stretched over the square";
 }
 
 TEST_F(MainWindowTest, BothConversionSplicesEachPreviewAtItsOwnOffset) {

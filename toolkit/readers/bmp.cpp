@@ -4,8 +4,10 @@
 // header; BI_RGB at 1, 4, 8, 16 (5-5-5), 24 and 32 bits; BI_BITFIELDS at 16
 // and 32 bits when each of the red, green and blue masks is contiguous, at most
 // 8 bits wide and disjoint from the others; bottom-up (positive height) and
-// top-down (negative height) rows. 32-bit pixels are read as opaque: their
-// fourth byte (or alpha mask) is ignored, since most 32-bit BMPs leave it 0.
+// top-down (negative height) rows. 32-bit BI_RGB pixels are read as opaque:
+// their fourth byte is ignored, since most such BMPs leave it 0. A header
+// with the alpha mask FF000000 over plain B, G, R masks makes it the alpha,
+// unless every alpha byte is 0.
 //
 // Refuses: RLE, JPEG and PNG compression; planes other than 1; other bit
 // counts; colours-used above 2^bits; a palette index not below the palette
@@ -23,6 +25,17 @@
 #include "toolkit/readers/readers.h"
 
 namespace readers {
+
+namespace {
+
+// Whether any fourth byte of 32-bit pixels, which have no row padding, is set.
+bool hasAlpha(ByteView pixels) {
+  for (std::size_t i = 3; i < pixels.size(); i += 4)
+    if (pixels[i] != 0) return true;
+  return false;
+}
+
+}  // namespace
 
 Decoded readBmp(ByteView bytes, int minSide) {
   constexpr std::size_t fileHeaderSize = 14;
@@ -54,12 +67,13 @@ Decoded readBmp(ByteView bytes, int minSide) {
   const std::uint64_t need = dib::rowStride(header->width, header->bitCount) * static_cast<std::uint64_t>(height);
   if (!dataCanFill(bytes.size() - pixelOffset, 1, need)) return refuse("truncated pixel data");
 
-  auto builder = RasterBuilder::create(static_cast<int>(header->width), static_cast<int>(height), PixelKind::Opaque,
-                                       minSide);
+  const ByteView pixels = bytes.subspan(static_cast<std::size_t>(pixelOffset));
+  const bool alpha = header->plainBgrx && header->alphaMask == dib::fourthByteAlpha &&
+                     hasAlpha(pixels.first(static_cast<std::size_t>(need)));
+  auto builder = RasterBuilder::create(static_cast<int>(header->width), static_cast<int>(height),
+                                       alpha ? PixelKind::Alpha : PixelKind::Opaque, minSide);
   if (!builder) return refuse("picture size out of range");
-  const Status decoded = dib::decodePixels(*header, *palette, bottomUp,
-                                           bytes.subspan(static_cast<std::size_t>(pixelOffset)),
-                                           /*keepAlpha=*/false, *builder);
+  const Status decoded = dib::decodePixels(*header, *palette, bottomUp, pixels, alpha, *builder);
   if (!decoded) return decoded.refusal();
   return std::move(*builder).finish();
 }

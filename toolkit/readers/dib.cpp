@@ -114,6 +114,7 @@ Result<Header> parseHeader(ByteView dib) {
     // The masks follow a 40-byte header; larger headers hold them at offset 40.
     in.seek(infoHeaderSize);
     for (std::uint32_t& mask : masks) mask = in.u32();
+    if (h.size >= infoHeaderSize + 16) h.alphaMask = in.u32();
     if (!in.ok()) return refuse("truncated colour masks");
     if (h.size == infoHeaderSize) h.tableOffset = infoHeaderSize + 12;
   } else if (h.compression == biRgb) {
@@ -169,7 +170,7 @@ Status decodeRows(const Header& header, const Palette& palette, bool bottomUp, B
   const int height = out.height();
   const std::uint64_t stride = rowStride(width, header.bitCount);
   if (stride * static_cast<std::uint64_t>(height) > pixels.size()) return refuse("truncated pixel data");
-  const bool keep32 = keepAlpha && header.compression == biRgb;
+  const bool keep32 = keepAlpha && (header.compression == biRgb || header.alphaMask == fourthByteAlpha);
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   std::uint32_t* dst = row.data();
   // In file order, so the bytes are read front to back.

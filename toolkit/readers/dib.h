@@ -46,7 +46,12 @@ struct Header {
   std::array<Channel, 3> channels{};
   // 32 bits with masks 00FF0000, 0000FF00, 000000FF: bytes B, G, R, X.
   bool plainBgrx = false;
+  // BI_BITFIELDS with a header of 56 bytes or more: the alpha mask, 0 if none.
+  std::uint32_t alphaMask = 0;
 };
+
+// The alpha mask that makes the X of plain B, G, R, X pixels their alpha.
+inline constexpr std::uint32_t fourthByteAlpha = 0xFF000000;
 
 // Parses the info header at the start of `dib` (the span runs from the header
 // to the last byte the caller allows). Refuses unknown header sizes, planes

@@ -2,8 +2,8 @@
 // animation's later frames are never decoded.
 //
 // The picture is the logical screen, filled with the background colour, with
-// the first frame drawn over it, every pixel opaque (a transparent index is
-// drawn in its colour: icons get their mask later, from the user). The
+// the first frame drawn over it. The frame's transparent index, from the
+// graphics control block before it, gives transparent pixels. The
 // screen is never allocated for itself: the frame's rows and the background
 // around the frame go to a RasterBuilder, which reduces a large picture as it
 // arrives.
@@ -43,8 +43,11 @@ using GifHandle = Owned<GifFileType, [](GifFileType* gif) { DGifCloseFile(gif, n
 
 constexpr std::uint32_t opaqueBlack = 0xFF000000;
 
-// Leaves giflib at the first image descriptor, skipping extensions.
-Status seekFirstImage(GifFileType* gif) {
+// Leaves giflib at the first image descriptor, skipping extensions. The
+// transparent index of the last graphics control block on the way, or
+// NO_TRANSPARENT_COLOR, goes to `transparentIndex`.
+Status seekFirstImage(GifFileType* gif, int& transparentIndex) {
+  transparentIndex = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif, &record) == GIF_ERROR) return refuse("truncated before the first image");
@@ -56,6 +59,11 @@ Status seekFirstImage(GifFileType* gif) {
     int code = 0;
     GifByteType* block = nullptr;
     if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return refuse("unreadable extension");
+    GraphicsControlBlock control;
+    // block[0] is the length of the data that follows it.
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr &&
+        DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+      transparentIndex = control.TransparentColor;
     while (block != nullptr) {
       if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return refuse("unreadable extension");
     }
@@ -166,17 +174,21 @@ Decoded readGif(ByteView bytes, int minSide) {
   const GifHandle gif{DGifOpen(&input, readInput, &openError)};
   if (!gif) return refuse("not a GIF file");
   if (!acceptableSize(gif->SWidth, gif->SHeight)) return refuse("picture size out of range");
-  if (const Status found = seekFirstImage(gif.get()); !found) return found.refusal();
+  int transparentIndex = NO_TRANSPARENT_COLOR;
+  if (const Status found = seekFirstImage(gif.get(), transparentIndex); !found) return found.refusal();
 
   const GifImageDesc& frame = gif->Image;
   if (!acceptableSize(frame.Width, frame.Height)) return refuse("frame size out of range");
   const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
   if (map == nullptr) return refuse("no colour table");
-  const Palette palette = toPalette(*map);
+  Palette palette = toPalette(*map);
+  const bool transparent = transparentIndex >= 0 && static_cast<std::uint32_t>(transparentIndex) < palette.count;
+  if (transparent) palette.argb[static_cast<std::size_t>(transparentIndex)] = 0;
 
   const int screenWidth = gif->SWidth;
   const int screenHeight = gif->SHeight;
-  auto screen = RasterBuilder::create(screenWidth, screenHeight, PixelKind::Opaque, minSide);
+  auto screen =
+      RasterBuilder::create(screenWidth, screenHeight, transparent ? PixelKind::Alpha : PixelKind::Opaque, minSide);
   if (!screen) return refuse("picture size out of range");
 
   // The part of the frame that lands on the screen, and the background

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "icon/operations.h"
-#include "toolkit/picture.h"
+#include "toolkit/checkerboard.h"
 #include "ui/edit/pen_cursor.h"
 
 namespace ui {
@@ -144,7 +144,6 @@ void EditWindow::created() {
   state_.transparentColour = 画板1->canvas().backgroundColour();
 
   const int editSize = format_ == IconFormat::single32 ? 2 : 1;
-  drawGrid(editSize);
   highlightLabelOf(editSize);
   state_.editSize = editSize;
 
@@ -155,14 +154,26 @@ void EditWindow::created() {
   画板3->setVisible(holds32);
   标签2->setVisible(holds32);
 
-  if (holds16) {
-    state_.workingIcon16 = icon::workingIcon(icon::Size::x16, state_.pixelBlock16).value_or(icon::Bytes());
-    if (const auto picture = toolkit::decodePicture(state_.workingIcon16)) 画板2->canvas().drawPicture(*picture, 0, 0);
+  // Transparent pixels of the converted image are cells made transparent,
+  // as if by hand: the colour grid holds the transparent colour there.
+  for (const icon::Size size : {icon::Size::x16, icon::Size::x32}) {
+    if (!holdsImage(format_, size)) continue;
+    const bool small = size == icon::Size::x16;
+    icon::Bytes& working = workingIconOf(size);
+    working = icon::workingIcon(size, small ? state_.pixelBlock16 : state_.pixelBlock32,
+                                small ? state_.mask16 : state_.mask32)
+                  .value_or(icon::Bytes());
+    icon::ColourGrid& colours = colourGridOf(size);
+    const int side = icon::side(size);
+    for (int row = 0; row < side; ++row) {
+      for (int column = 0; column < side; ++column) {
+        if (icon::isPixelTransparent(working, size, column + 1, row + 1).value_or(false))
+          colours.set(side - 1 - row, column, state_.transparentColour);
+        if (gridOf(editSize).size != size) showCell(size, column, row);
+      }
+    }
   }
-  if (holds32) {
-    state_.workingIcon32 = icon::workingIcon(icon::Size::x32, state_.pixelBlock32).value_or(icon::Bytes());
-    画板3->canvas().setBackgroundPicture(state_.workingIcon32);
-  }
+  drawGrid(editSize);
 }
 
 EditWindow::Grid EditWindow::gridOf(int editSize) {
@@ -176,17 +187,24 @@ void EditWindow::drawCell(const Grid& grid, int column, int row) {
   画板1->canvas().drawRectangle(k * column, k * row, k * column + k + 1, k * row + k + 1);
 }
 
-void EditWindow::drawGrid(int editSize) {
-  const Grid grid = gridOf(editSize);
-  const icon::ColourGrid& colours = colourGridOf(grid.size);
-  const int side = icon::side(grid.size);
+void EditWindow::showCell(icon::Size size, int column, int row) {
+  const int side = icon::side(size);
   // Screen row 0 shows the top image row, the last row of the grid.
-  for (int row = 0; row < side; ++row) {
-    for (int column = 0; column < side; ++column) {
-      画板1->canvas().setBrushColour(colours.at(side - 1 - row, column));
-      drawCell(grid, column, row);
-    }
-  }
+  const icon::Colour colour = colourGridOf(size).at(side - 1 - row, column);
+  const bool transparent = icon::isPixelTransparent(workingIconOf(size), size, column + 1, row + 1).value_or(false);
+  previewOf(size)->canvas().setPixel(column, row, transparent ? toolkit::checkerboardAt(column, row) : colour);
+  const Grid grid = gridOf(state_.editSize);
+  if (grid.size != size) return;
+  toolkit::Canvas& canvas = 画板1->canvas();
+  canvas.setBrush(transparent ? toolkit::BrushStyle::checkerboard : toolkit::BrushStyle::solid, colour);
+  drawCell(grid, column, row);
+}
+
+void EditWindow::drawGrid(int editSize) {
+  const icon::Size size = gridOf(editSize).size;
+  const int side = icon::side(size);
+  for (int row = 0; row < side; ++row)
+    for (int column = 0; column < side; ++column) showCell(size, column, row);
 }
 
 void EditWindow::highlightLabelOf(int editSize) {
@@ -204,8 +222,8 @@ void EditWindow::selectSize(int editSize) {
   highlightLabelOf(editSize);
   // Only the two-image format switches between grids of different cells.
   if (format_ == IconFormat::both) 画板1->canvas().clear();
-  drawGrid(editSize);
   state_.editSize = editSize;
+  drawGrid(editSize);
   const int last = icon::side(gridOf(editSize).size) - 1;
   moveCursorTo({std::min(cursor_.column, last), std::min(cursor_.row, last)});
 }

@@ -4,9 +4,10 @@
 // control names.
 //
 // Constructing it builds the controls and runs the creation handler, which
-// reads the colour grids and pixel blocks of the state: the opener builds the
-// grids first, then calls run(). The working icons are rebuilt from the pixel
-// blocks at every opening, and each opening starts with empty histories.
+// reads the colour grids, pixel blocks and masks of the state: the opener
+// builds the grids first, then calls run(). The working icons are rebuilt
+// from the pixel blocks and masks at every opening, and each opening starts
+// with empty histories.
 
 #include <QCheckBox>
 #include <QDialog>
@@ -76,7 +77,6 @@ class EditWindow : public QDialog {
       int column;
       int row;
       icon::Colour gridBefore, gridAfter;
-      icon::Colour previewBefore, previewAfter;
     };
     struct Byte {
       std::size_t offset;
@@ -105,6 +105,10 @@ class EditWindow : public QDialog {
   void buildLayout();
   void created();
   void drawGrid(int editSize);
+  // Every change of a cell ends here: the preview pixel, and the grid cell
+  // when that size is on the grid, show the colour grid's value, or the
+  // checkerboard where the working icon's mask bit is set.
+  void showCell(icon::Size size, int column, int row);
   void drawCell(const Grid& grid, int column, int row);
   // The label of that size blue on white, the other as it was at opening.
   void highlightLabelOf(int editSize);

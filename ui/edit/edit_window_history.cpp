@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "toolkit/colour.h"
 #include "ui/edit/edit_window.h"
 
 namespace ui {
@@ -33,21 +32,16 @@ void EditWindow::endStroke() {
 
   const Grid grid = gridOf(stroke.editSize);
   const icon::ColourGrid& colours = colourGridOf(grid.size);
-  const toolkit::Canvas& preview = previewOf(grid.size)->canvas();
-  for (Stroke::Cell& cell : stroke.cells) {
-    cell.gridAfter = colours.at(icon::side(grid.size) - 1 - cell.row, cell.column);
-    cell.previewAfter = toolkit::fromQRgb(preview.image().pixel(cell.column, cell.row));
-  }
+  for (Stroke::Cell& cell : stroke.cells) cell.gridAfter = colours.at(icon::side(grid.size) - 1 - cell.row, cell.column);
   // Mask bytes are shared by eight cells: keeping bytes, not cells, takes
-  // back exactly the bits this stroke set.
+  // back exactly the bits this stroke set or cleared.
   const icon::Bytes& icon = workingIconOf(grid.size);
   for (std::size_t i = 0; i < icon.size(); ++i)
     if (icon[i] != open.iconBefore[i]) stroke.iconBytes.push_back({i, open.iconBefore[i], icon[i]});
   // Paint over cells that already look like it, a fill of an area that
   // colour above all, leaves nothing to take back.
-  const bool changedCells = std::any_of(stroke.cells.begin(), stroke.cells.end(), [](const Stroke::Cell& cell) {
-    return cell.gridBefore != cell.gridAfter || cell.previewBefore != cell.previewAfter;
-  });
+  const bool changedCells = std::any_of(stroke.cells.begin(), stroke.cells.end(),
+                                       [](const Stroke::Cell& cell) { return cell.gridBefore != cell.gridAfter; });
   if (!changedCells && stroke.iconBytes.empty()) return;
   historyOf(stroke.editSize).push(new StrokeCommand(*this, std::move(stroke)));
 }
@@ -65,18 +59,13 @@ void EditWindow::redo() {
 void EditWindow::apply(const Stroke& stroke, bool after) {
   const Grid grid = gridOf(stroke.editSize);
   icon::ColourGrid& colours = colourGridOf(grid.size);
-  toolkit::Canvas& preview = previewOf(grid.size)->canvas();
-  toolkit::Canvas& canvas = 画板1->canvas();
-  for (const Stroke::Cell& cell : stroke.cells) {
-    const icon::Colour colour = after ? cell.gridAfter : cell.gridBefore;
-    colours.set(icon::side(grid.size) - 1 - cell.row, cell.column, colour);
-    // As the grid is drawn: the outline dots fall where they always do.
-    canvas.setBrushColour(colour);
-    drawCell(grid, cell.column, cell.row);
-    preview.setPixel(cell.column, cell.row, after ? cell.previewAfter : cell.previewBefore);
-  }
   icon::Bytes& icon = workingIconOf(grid.size);
   for (const Stroke::Byte& byte : stroke.iconBytes) icon[byte.offset] = after ? byte.after : byte.before;
+  for (const Stroke::Cell& cell : stroke.cells) {
+    colours.set(icon::side(grid.size) - 1 - cell.row, cell.column, after ? cell.gridAfter : cell.gridBefore);
+    // As the grid is drawn: the outline dots fall where they always do.
+    showCell(grid.size, cell.column, cell.row);
+  }
 }
 
 }  // namespace ui

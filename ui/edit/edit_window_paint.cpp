@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "icon/operations.h"
-#include "toolkit/colour.h"
 #include "ui/edit/edit_window.h"
 
 namespace ui {
@@ -96,23 +95,19 @@ void EditWindow::paintCell(icon::Cell cell) {
   const int row = cell.row;
   const int gridRow = icon::side(grid.size) - 1 - row;
   icon::ColourGrid& colours = colourGridOf(grid.size);
-  toolkit::Canvas& preview = previewOf(grid.size)->canvas();
 
   std::vector<Stroke::Cell>& touched = stroke_->stroke.cells;
   if (std::none_of(touched.begin(), touched.end(),
-                   [&](const Stroke::Cell& cell) { return cell.column == column && cell.row == row; })) {
-    const icon::Colour previewBefore = toolkit::fromQRgb(preview.image().pixel(column, row));
-    touched.push_back({column, row, colours.at(gridRow, column), 0, previewBefore, 0});
-  }
+                   [&](const Stroke::Cell& cell) { return cell.column == column && cell.row == row; }))
+    touched.push_back({column, row, colours.at(gridRow, column), 0});
 
-  drawCell(grid, column, row);
   colours.set(gridRow, column, canvas.brushColour());
-  preview.setPixel(column, row, state_.previewColour);
   icon::Bytes& workingIcon = workingIconOf(grid.size);
   [[maybe_unused]] const bool patched =
       单选框1->isChecked() ? icon::makePixelTransparent(workingIcon, grid.size, column + 1, row + 1)
                            : icon::paintPixel(workingIcon, grid.size, column + 1, row + 1, state_.previewColour);
   Q_ASSERT_X(patched, "paintCell", "the opening builds a working icon for every size shown");
+  showCell(grid.size, column, row);
 }
 
 void EditWindow::pickColourOf(icon::Cell cell) {

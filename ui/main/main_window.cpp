@@ -11,8 +11,8 @@ namespace ui {
 namespace {
 
 // The layout was drawn for this outer size; the client area keeps its margins.
-constexpr QSize outerSize(340, 253);
-constexpr QSize clientSize(334, 226);
+constexpr QSize outerSize(340, 271);
+constexpr QSize clientSize(334, 244);
 
 using toolkit::placed;
 
@@ -74,6 +74,8 @@ void MainWindow::buildLayout() {
   单选框1 = placed(new QRadioButton(QStringLiteral("单16×16"), 分组框1), "单选框1", {6, 21, 84, 18});
   单选框2 = placed(new QRadioButton(QStringLiteral("单32×32"), 分组框1), "单选框2", {6, 39, 84, 18});
   单选框3 = placed(new QRadioButton(QStringLiteral("16×16,32×32"), 分组框1), "单选框3", {6, 57, 102, 18});
+  // Below the formats, in the room the window grew by.
+  保持比例 = placed(new QCheckBox(QStringLiteral("保持比例"), this), "保持比例", {138, 220, 108, 18});
 
   通用对话框1.request.filter = QStringLiteral("图像文件|*.bmp;*.jpg;*.gif;*.tif;*.pcx;*.ico;*.cur;*.png");
 

@@ -2,6 +2,7 @@
 // The main window: format choice, picture choice and preview, conversion,
 // editing, saving, clearing and quitting. Members carry the control names.
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -60,6 +61,7 @@ class MainWindow : public QWidget {
   QRadioButton* 单选框1;
   QRadioButton* 单选框2;
   QRadioButton* 单选框3;
+  QCheckBox* 保持比例;
   toolkit::FileDialog 通用对话框1;
 
  protected:
@@ -88,7 +90,6 @@ class MainWindow : public QWidget {
   toolkit::CanvasWidget* previewAt(QPoint globalPosition) const;
   // What "保存图标" and "清    除" both empty.
   void reset();
-  void reduceOnto(const toolkit::CanvasWidget* preview, toolkit::CanvasWidget* iconCanvas, icon::Size size);
 
   app::State& state_;
   toolkit::Dialogs& dialogs_;

@@ -1,7 +1,7 @@
-// "转　　换": each preview picture is drawn scaled onto the icon canvas of
-// its size and the canvas captured; the captured pixels go into a fresh
-// blank icon file.
+// "转　　换": the shared conversion makes the icon from the preview pictures;
+// the icon canvases show its images at actual size.
 
+#include "convert/conversion.h"
 #include "icon/operations.h"
 #include "toolkit/picture.h"
 #include "ui/icon_format.h"
@@ -10,17 +10,6 @@
 namespace ui {
 
 using icon::Size;
-
-void MainWindow::reduceOnto(const toolkit::CanvasWidget* preview, toolkit::CanvasWidget* iconCanvas, Size size) {
-  toolkit::Canvas& target = iconCanvas->canvas();
-  // The icon canvas is not cleared first: where the picture is transparent,
-  // or missing, what the canvas showed before becomes part of the icon.
-  if (const auto& picture = preview->canvas().decodedPicture())
-    target.drawPicture(*picture, 0, 0, icon::side(size), icon::side(size));
-  // A capture of a canvas this size always holds a block of this size.
-  (size == Size::x16 ? state_.pixelBlock16 : state_.pixelBlock32) =
-      icon::pixelBlockFromCapture(target.capture(), size).value_or(icon::Bytes());
-}
 
 void MainWindow::convert() {
   if (位图画板1->canvas().backgroundPicture().empty()) {
@@ -35,30 +24,27 @@ void MainWindow::convert() {
   const IconFormat format = currentFormat();
   const auto layout = layoutOfFormat(format);
   if (!layout) return;
-  const bool makes16 = holdsImage(format, Size::x16);
-  const bool makes32 = holdsImage(format, Size::x32);
   // In the two-image format the second preview gives the 32x32 image.
-  const toolkit::CanvasWidget* source32 = format == IconFormat::both ? 位图画板2 : 位图画板1;
+  const convert::Pictures pictures{位图画板1->canvas().decodedPicture(),
+                                   format == IconFormat::both ? 位图画板2->canvas().decodedPicture() : nullptr};
+  auto converted = convert::convert(*layout, pictures, {.keepProportions = 保持比例->isChecked()});
+  if (!converted) return;
 
-  icon::Bytes output = icon::blankIcon(*layout);
-  const auto& images = icon::fileLayout(*layout).images;
-  if (makes16) {
-    reduceOnto(位图画板1, 图标画板1, Size::x16);
-    if (!icon::splice(output, images[0].colourBitmap, state_.pixelBlock16)) return;
+  for (convert::Image& image : converted->images) {
+    const bool small = image.size == Size::x16;
+    toolkit::Canvas& canvas = (small ? 图标画板1 : 图标画板2)->canvas();
+    icon::Bytes mask = convert::transparencyMask(image);
+    // A converted image always makes a working icon of its size.
+    if (const auto shown = toolkit::decodePicture(icon::workingIcon(image.size, image.pixelBlock, mask).value())) {
+      canvas.clear();
+      canvas.drawPicture(*shown, 0, 0);
+    }
+    (small ? state_.pixelBlock16 : state_.pixelBlock32) = std::move(image.pixelBlock);
+    (small ? state_.mask16 : state_.mask32) = std::move(mask);
+    (small ? 图标画板1 : 图标画板2)->show();
+    (small ? 标签1 : 标签2)->show();
   }
-  if (makes32) {
-    reduceOnto(source32, 图标画板2, Size::x32);
-    if (!icon::splice(output, images[makes16 ? 1 : 0].colourBitmap, state_.pixelBlock32)) return;
-  }
-  state_.outputIcon = std::move(output);
-  if (makes16) {
-    图标画板1->show();
-    标签1->show();
-  }
-  if (makes32) {
-    图标画板2->show();
-    标签2->show();
-  }
+  state_.outputIcon = std::move(converted->file);
 }
 
 }  // namespace ui

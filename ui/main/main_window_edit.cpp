@@ -1,6 +1,7 @@
 // "编　　辑": builds the colour grids of the converted images, runs the edit
-// window modally and keeps what "确定" hands back.
+// window modally and commits what "确定" hands back into the output icon.
 
+#include "convert/conversion.h"
 #include "icon/operations.h"
 #include "ui/edit/edit_window.h"
 #include "ui/icon_format.h"
@@ -32,26 +33,11 @@ void MainWindow::edit() {
   EditWindow window(state_, format, dialogs_, this);
   const std::optional<EditedIcons> edited = window.run();
   if (!edited) return;
-  switch (format) {
-    case IconFormat::single16:
-      图标画板1->canvas().setBackgroundPicture(edited->icon16);
-      state_.outputIcon = edited->icon16;
-      break;
-    case IconFormat::single32:
-      图标画板2->canvas().setBackgroundPicture(edited->icon32);
-      state_.outputIcon = edited->icon32;
-      break;
-    case IconFormat::both: {
-      图标画板1->canvas().setBackgroundPicture(edited->icon16);
-      图标画板2->canvas().setBackgroundPicture(edited->icon32);
-      // The converted file keeps its own header and directory.
-      icon::Bytes merged = state_.outputIcon;
-      if (icon::merge(merged, edited->icon16, edited->icon32)) state_.outputIcon = std::move(merged);
-      break;
-    }
-    case IconFormat::none:
-      break;
-  }
+  const auto committed = convert::commit(*layout, state_.outputIcon, edited->icon16, edited->icon32);
+  if (!committed) return;
+  state_.outputIcon = *committed;
+  if (holds16) 图标画板1->canvas().setBackgroundPicture(edited->icon16);
+  if (holds32) 图标画板2->canvas().setBackgroundPicture(edited->icon32);
 }
 
 }  // namespace ui

@@ -90,6 +90,8 @@ void MainWindow::reset() {
   state_.outputIcon = icon::Bytes();
   state_.pixelBlock16 = icon::Bytes();
   state_.pixelBlock32 = icon::Bytes();
+  state_.mask16 = icon::Bytes();
+  state_.mask32 = icon::Bytes();
   标签1->hide();
   标签2->hide();
 }

@@ -1,0 +1,127 @@
+#include "convert/conversion.h"
+
+#include <QRect>
+#include <algorithm>
+
+#include "convert/resample.h"
+#include "icon/operations.h"
+
+namespace convert {
+namespace {
+
+using icon::Size;
+
+// Where the picture goes in a square of this side.
+QRect placement(QSize picture, int side, Options options) {
+  if (!options.keepProportions) return QRect(0, 0, side, side);
+  const QSize fitted = picture.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  return QRect((side - fitted.width()) / 2, (side - fitted.height()) / 2, fitted.width(), fitted.height());
+}
+
+// No pixel less than fully opaque, whatever the picture's format allows.
+bool isOpaque(const toolkit::Picture& picture, const QImage& image) {
+  if (!picture.hasTransparency) return true;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    if (!std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 0xFF; })) return false;
+  }
+  return true;
+}
+
+// The square's pixels, straight alpha, top row first; transparent where the
+// picture does not reach.
+std::vector<std::uint32_t> drawn(const toolkit::Picture& picture, int side, Options options) {
+  std::vector<std::uint32_t> square(static_cast<std::size_t>(side) * side, 0);
+  // An icon file gives the image it holds for this size, or the next larger.
+  const QImage& source = picture.imageFor(side);
+  const QRect place = placement(source.size(), side, options);
+  if (!options.keepProportions && source.width() >= side && source.height() >= side && isOpaque(picture, source)) {
+    // Opaque pictures stretched and reduced to the square go through the
+    // canvases' smooth scaling, as they always did: their icons stay byte
+    // for byte those of earlier versions.
+    const QImage scaled = toolkit::smoothlyScaled(source, QSize(side, side));
+    for (int y = 0; y < side; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+      for (int x = 0; x < side; ++x) square[static_cast<std::size_t>(y) * side + x] = line[x] | 0xFF000000u;
+    }
+    return square;
+  }
+  const Pixels pixels = areaAverage(source, place.width(), place.height());
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x)
+      square[static_cast<std::size_t>(place.y() + y) * side + place.x() + x] =
+          pixels.argb[static_cast<std::size_t>(y) * pixels.width + x];
+  return square;
+}
+
+// As a 1-bit mask keeps it: transparent pixels black with alpha 0, every
+// other pixel its own colour, opaque.
+Image withMask(const std::vector<std::uint32_t>& square, Size size) {
+  const int side = icon::side(size);
+  Image image{size, {}, {}};
+  image.pixelBlock.reserve(icon::colourBitmapLength(size));
+  image.alpha.reserve(static_cast<std::size_t>(side) * side);
+  for (int row = side - 1; row >= 0; --row) {
+    for (int x = 0; x < side; ++x) {
+      const QRgb pixel = square[static_cast<std::size_t>(row) * side + x];
+      const bool opaque = qAlpha(pixel) >= opaqueFrom;
+      const QRgb colour = opaque ? pixel : 0;
+      image.pixelBlock.insert(image.pixelBlock.end(), {static_cast<std::uint8_t>(qBlue(colour)),
+                                                       static_cast<std::uint8_t>(qGreen(colour)),
+                                                       static_cast<std::uint8_t>(qRed(colour))});
+      image.alpha.push_back(opaque ? 0xFF : 0);
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+icon::Bytes transparencyMask(const Image& image) {
+  const int side = icon::side(image.size);
+  const std::size_t stride = static_cast<std::size_t>((side + 31) / 32) * 4;
+  icon::Bytes mask(stride * side, 0);
+  for (int row = 0; row < side; ++row)
+    for (int x = 0; x < side; ++x)
+      if (image.alpha[static_cast<std::size_t>(row) * side + x] == 0)
+        mask[stride * row + static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  return mask;
+}
+
+std::optional<Icon> convert(icon::Layout layout, const Pictures& pictures, Options options) {
+  if (!pictures.first) return std::nullopt;
+  const icon::FileLayout& placements = icon::fileLayout(layout);
+  Icon result{icon::blankIcon(layout), {}};
+  for (std::size_t i = 0; i < placements.imageCount; ++i) {
+    const icon::ImagePlacement& placed = placements.images[i];
+    // Without a second picture, every size is made from the first.
+    const toolkit::Picture& picture = i == 0 || !pictures.second ? *pictures.first : *pictures.second;
+    Image image = withMask(drawn(picture, icon::side(placed.size), options), placed.size);
+    if (!icon::splice(result.file, placed.colourBitmap, image.pixelBlock) ||
+        !icon::splice(result.file, placed.transparencyMask, transparencyMask(image)))
+      return std::nullopt;
+    result.images.push_back(std::move(image));
+  }
+  return result;
+}
+
+std::optional<icon::Bytes> commit(icon::Layout layout, const icon::Bytes& outputIcon, const icon::Bytes& working16,
+                                  const icon::Bytes& working32) {
+  switch (layout) {
+    case icon::Layout::single16:
+      if (icon::layoutOf(working16) != icon::Layout::single16) return std::nullopt;
+      return working16;
+    case icon::Layout::single32:
+      if (icon::layoutOf(working32) != icon::Layout::single32) return std::nullopt;
+      return working32;
+    case icon::Layout::both: {
+      // The converted file keeps its own header and directory.
+      icon::Bytes merged = outputIcon;
+      if (!icon::merge(merged, working16, working32)) return std::nullopt;
+      return merged;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace convert
