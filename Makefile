@@ -76,7 +76,7 @@ fuzz-smoke: fuzz-deps
 # An optimised build of its own; two jobs at most, so figures taken on a
 # shared machine are not also fighting the compiler.
 bench:
-	./scripts/install-deps libbenchmark-dev imagemagick libjpeg-turbo-progs netpbm
+	./scripts/install-deps libbenchmark-dev imagemagick libjpeg-turbo-progs netpbm webp librsvg2-bin libheif-examples
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j2 --target bench_programs
 	./bench/compare --build $(BENCH_BUILD)

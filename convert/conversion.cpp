@@ -32,9 +32,10 @@ bool isOpaque(const toolkit::Picture& picture, const QImage& image) {
 // picture does not reach.
 std::vector<std::uint32_t> drawn(const toolkit::Picture& picture, int side, Options options) {
   std::vector<std::uint32_t> square(static_cast<std::size_t>(side) * side, 0);
-  // An icon file gives the image it holds for this size, or the next larger.
-  const QImage& source = picture.imageFor(side);
-  const QRect place = placement(source.size(), side, options);
+  // An icon file gives the image it holds for this size, or the next larger;
+  // a drawing is rendered at exactly the size it takes in the square.
+  const QRect place = placement(picture.imageFor(side).size(), side, options);
+  const QImage source = picture.document.empty() ? picture.imageFor(side) : picture.drawnAt(place.size());
   if (!options.keepProportions && source.width() >= side && source.height() >= side && isOpaque(picture, source)) {
     // Opaque pictures stretched and reduced to the square go through the
     // canvases' smooth scaling, as they always did: their icons stay byte

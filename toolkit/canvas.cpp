@@ -147,8 +147,8 @@ void Canvas::drawPicture(const Picture& picture, int x, int y) {
 void Canvas::drawPicture(const Picture& picture, int x, int y, int width, int height) {
   if (picture.image.isNull() || width <= 0 || height <= 0) return;
   QPainter painter(&image_);
-  const QImage scaled = smoothlyScaled(picture.imageFor(std::max(width, height)), QSize(width, height));
-  painter.drawImage(x, y, picture.isIcon ? onCheckerboard(scaled) : scaled);
+  const QImage drawn = picture.drawnAt(QSize(width, height));
+  painter.drawImage(x, y, picture.isIcon ? onCheckerboard(drawn) : drawn);
   notify(QRect(x, y, width, height).intersected(image_.rect()));
 }
 

@@ -65,6 +65,16 @@ const QImage& Picture::imageFor(int side) const {
   return image;
 }
 
+QImage Picture::drawnAt(QSize size) const {
+  if (size.isEmpty()) return image;
+  if (!document.empty() && image.size() != size) {
+    // A document that rendered once may still fail at another size (too
+    // slow when large): the scaled rendering is then the best there is.
+    if (auto raster = readers::renderSvg(document, size.width(), size.height())) return toImage(std::move(*raster));
+  }
+  return smoothlyScaled(imageFor(std::max(size.width(), size.height())), size);
+}
+
 PictureRef decodePicture(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return nullptr;
   auto raster = readers::readPicture(bytes, 2 * largestDrawnSide);
@@ -73,7 +83,11 @@ PictureRef decodePicture(std::span<const std::uint8_t> bytes) {
   const bool transparent = raster->kind != readers::PixelKind::Opaque;
   QImage image = toImage(std::move(*raster));
   if (image.isNull()) return nullptr;
-  Picture picture{std::move(image), isIcon, transparent, {}};
+  Picture picture;
+  picture.image = std::move(image);
+  picture.isIcon = isIcon;
+  picture.hasTransparency = transparent;
+  if (readers::sniff(bytes) == readers::Format::Svg) picture.document.assign(bytes.begin(), bytes.end());
   if (isIcon) {
     // The reader gave the largest image; readPicture checked the directory.
     const auto images = readers::readIconDirectory(bytes);

@@ -20,7 +20,6 @@ struct Picture {
   QImage image;
   bool isIcon = false;  // icon or cursor: drawn with its mask
   bool hasTransparency = false;
-
   // An icon file's other sizes: for each size the file holds besides the
   // largest, its image with the most colours. `side` is the image's longer
   // side as the file has it.
@@ -29,6 +28,10 @@ struct Picture {
     QImage image;
   };
   std::vector<SizedImage> otherSizes;
+  // A drawing (SVG) keeps its document, so that it is drawn afresh at every
+  // size instead of scaled from `image`, which then holds its rendering at
+  // about the previews' size. Empty for pixel pictures.
+  icon::Bytes document{};
 
   QSize size() const { return image.size(); }
 
@@ -36,6 +39,11 @@ struct Picture {
   // file the image of that size, else the smallest larger one, else the
   // largest; for any other picture `image`.
   const QImage& imageFor(int side) const;
+  // The picture at exactly `size`, squeezed when the proportions differ: a
+  // drawing rendered at that size, any other picture (for an icon file, its
+  // imageFor that size) scaled smoothly, which averages every source pixel
+  // when reducing. The conversion draws this.
+  QImage drawnAt(QSize size) const;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;

@@ -81,6 +81,15 @@ class Picture:
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
                 + chunk(b"IEND", b""))
 
+    def svg(self, cell):
+        """A drawing of one cell x cell square per pixel."""
+        rects = "".join(f'<rect x="{x * cell}" y="{y * cell}" width="{cell}" height="{cell}" '
+                        f'fill="#{r:02x}{g:02x}{b:02x}"/>'
+                        for y in range(self.side) for x in range(self.side) for r, g, b in [self.colour(x, y)])
+        side = self.side * cell
+        return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{side}" height="{side}" '
+                f'shape-rendering="crispEdges">{rects}</svg>').encode()
+
     def pixel_block(self):
         """Bottom row first, blue green red: as both a BMP and an icon store it."""
         block = bytearray()
@@ -114,6 +123,9 @@ PICTURE32 = Picture(32, lambda x, y: (x * 7 + 5, 250 - y * 7, (x * y) % 251))
 RED = (255, 0, 0)
 # A square on a plain background: areas for a fill.
 SQUARE16 = Picture(16, lambda x, y: (200, 60, 30) if 4 <= x < 12 and 4 <= y < 12 else (40, 120, 200))
+# PICTURE16 with every other pixel inverted: a smooth ramp survives an area
+# average whose window is centred on each cell, this does not.
+SPECKLED16 = Picture(16, lambda x, y: tuple(c if (x + y) % 2 == 0 else 255 - c for c in PICTURE16.colour(x, y)))
 
 
 class IconImage:
@@ -511,9 +523,29 @@ def proportions(run):
     run.expect_exit_code_zero()
 
 
+def drawing_and_webp(run):
+    """An SVG for 16x16, drawn 1000 pixels wide so that only a rendering at
+    16x16 gives its cells exactly, and a lossless WebP for 32x32, both chosen
+    through the real dialog."""
+    svg = run.session.path("picture16.svg")
+    with open(svg, "wb") as file:
+        file.write(SPECKLED16.svg(62.5))
+    png = run.session.path("picture32.png")
+    with open(png, "wb") as file:
+        file.write(PICTURE32.png())
+    webp = run.session.path("picture32.webp")
+    subprocess.run(["cwebp", "-quiet", "-lossless", "-exact", png, "-o", webp], check=True)
+    run.click(BOTH)
+    run.choose_pictures(svg, webp)
+    run.click(CONVERT)
+    expect_bytes(run.save(), icon_file(IconImage(SPECKLED16), IconImage(PICTURE32)))
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
 CASES = {case.__name__: case
          for case in (single16, both_edited, cancel_discards, edit_history, edit_tools, pasted, keys_and_folders,
-                      no_ghost, proportions)}
+                      no_ghost, proportions, drawing_and_webp)}
 
 
 def main():

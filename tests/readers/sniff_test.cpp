@@ -24,6 +24,12 @@ Bytes iconHeader(std::uint8_t type, std::uint8_t count, std::uint8_t size, std::
   return {0, 0, type, 0, count, 0, 32, 32, 0, 0, 1, 0, 32, 0, size, 0, 0, 0, offset, 0, 0, 0};
 }
 
+// The bytes of a literal, its terminating zero left out (embedded ones kept).
+template <std::size_t N>
+Bytes bytesOf(const char (&text)[N]) {
+  return Bytes(text, text + N - 1);
+}
+
 Bytes withoutLastByte(Bytes bytes) {
   bytes.pop_back();
   return bytes;
@@ -49,6 +55,13 @@ TEST(Sniff, RecognisesFormatsByTheirFirstBytes) {
       {"TIFF big-endian", {'M', 'M', 0, 0x2A}, Format::Tiff},
       {"BigTIFF little-endian", {'I', 'I', 0x2B, 0}, Format::Tiff},
       {"BigTIFF big-endian", {'M', 'M', 0, 0x2B}, Format::Tiff},
+      {"WebP", bytesOf("RIFF\x10\0\0\0WEBPVP8L"), Format::Webp},
+      {"HEIC", bytesOf("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic"), Format::Heif},
+      {"AVIF", bytesOf("\0\0\0\x14" "ftypavif\0\0\0\0mif1"), Format::Heif},
+      {"HEIF brand only among the compatible ones", bytesOf("\0\0\0\x18" "ftypXXXX\0\0\0\0isommif1"), Format::Heif},
+      {"SVG", bytesOf("<svg xmlns=\"http://www.w3.org/2000/svg\"/>"), Format::Svg},
+      {"SVG after a byte-order mark, a declaration and white space",
+       bytesOf("\xEF\xBB\xBF \n<?xml version=\"1.0\"?>\n<!-- drawn -->\n<svg>"), Format::Svg},
 
       {"empty", {}, Format::Unknown},
       {"B alone", {'B'}, Format::Unknown},
@@ -69,6 +82,11 @@ TEST(Sniff, RecognisesFormatsByTheirFirstBytes) {
       {"TIFF mixed byte order", {'I', 'I', 0, 0x2A}, Format::Unknown},
       {"BigTIFF mixed byte order", {'M', 'M', 0x2B, 0}, Format::Unknown},
       {"TIFF version 44", {'I', 'I', 0x2C, 0}, Format::Unknown},
+      {"RIFF WAVE", bytesOf("RIFF\x10\0\0\0WAVEfmt "), Format::Unknown},
+      {"MP4 video", bytesOf("\0\0\0\x18" "ftypisom\0\0\0\0isommp41"), Format::Unknown},
+      {"HEIF brand past the end of the ftyp box", bytesOf("\0\0\0\x10" "ftypisom\0\0\0\0mif1"), Format::Unknown},
+      {"HTML", bytesOf("<!DOCTYPE html><html><body></body></html>"), Format::Unknown},
+      {"text that mentions <svg", bytesOf("notes: <svg> is a tag"), Format::Unknown},
   };
   for (const Case& c : cases) EXPECT_EQ(readers::sniff(readers::ByteView(c.bytes)), c.want) << c.name;
 }
@@ -89,6 +107,10 @@ TEST(ReadPicture, HandsEachFormatToItsReader) {
       {"tiff/c5x3-rgb-bigendian.tif", [](readers::ByteView b) { return readers::readTiff(b); }},
       {"tiff/c5x3-rgb-bigtiff.tif", [](readers::ByteView b) { return readers::readTiff(b); }},
       {"jpeg/h16.jpg", [](readers::ByteView b) { return readers::readJpeg(b); }},
+      {"webp/c5x3-lossless-alpha.webp", [](readers::ByteView b) { return readers::readWebp(b); }},
+      {"heif/h16.heic", [](readers::ByteView b) { return readers::readHeif(b); }},
+      {"heif/h16-alpha.avif", [](readers::ByteView b) { return readers::readHeif(b); }},
+      {"svg/halves-20x10.svg", [](readers::ByteView b) { return readers::readSvg(b); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

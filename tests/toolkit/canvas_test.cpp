@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <string>
 
 #include "support/pictures.h"
 #include "toolkit/canvas.h"
@@ -164,6 +165,31 @@ TEST(Canvas, ReducingAveragesEverySourcePixel) {
   canvas.drawPicture(pictureOf(checkerboard), 0, 0, 1, 1);
   const int grey = qRed(canvas.image().pixel(0, 0));
   EXPECT_NEAR(grey, 128, 2) << "sampling would give black or white";
+}
+
+// A 1000x1000 drawing of 16x16 black and white cells: drawn at 16x16 it is
+// rendered at that size, each pixel one whole cell, not shrunk from the
+// rendering the preview keeps (whose cells are 10.5 pixels wide).
+TEST(Canvas, DrawingsAreRenderedAtTheSizeTheyAreDrawnAt) {
+  std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000">)";
+  for (int y = 0; y < 16; ++y)
+    for (int x = y % 2; x < 16; x += 2)
+      svg += "<rect x=\"" + std::to_string(x * 62.5) + "\" y=\"" + std::to_string(y * 62.5) +
+             "\" width=\"62.5\" height=\"62.5\"/>";
+  svg += "</svg>";
+  const auto picture = toolkit::decodePicture(icon::Bytes(svg.begin(), svg.end()));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size(), QSize(2 * toolkit::largestDrawnSide, 2 * toolkit::largestDrawnSide));
+
+  Canvas canvas({16, 16}, true);
+  canvas.setBackgroundColour(icon::rgb(255, 255, 255));
+  canvas.drawPicture(*picture, 0, 0, 16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(at(canvas, x, y), (x + y) % 2 ? icon::rgb(255, 255, 255) : icon::rgb(0, 0, 0)) << x << "," << y;
+  const QImage shrunk = picture->image.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  EXPECT_NE(shrunk.convertToFormat(QImage::Format_ARGB32), picture->drawnAt({16, 16}).convertToFormat(QImage::Format_ARGB32))
+      << "the test cannot tell rendering from shrinking";
 }
 
 TEST(Canvas, CentredFitShrinksKeepingTheAspectRatioButNeverEnlarges) {

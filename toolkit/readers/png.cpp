@@ -9,7 +9,8 @@
 // Every colour type and bit depth comes out as 8-bit BGRA, which read as a
 // little-endian uint32 is 0xAARRGGBB. The file must run to its IEND chunk: a
 // file cut anywhere is refused. Nothing is allocated for the picture until
-// the file's image data could inflate to all of its rows.
+// the file's image data could inflate to all of its rows. An eXIf chunk
+// before the image data turns the picture upright as its rows arrive.
 //
 // A large picture is read on two threads. Inflating takes about as long as
 // the rest, and libpng does both inside png_read_row, so a worker inflates
@@ -33,6 +34,7 @@
 #include <zlib.h>
 
 #include "toolkit/readers/common.h"
+#include "toolkit/readers/orientation.h"
 #include "toolkit/readers/parallel.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
@@ -98,6 +100,42 @@ std::uint64_t imageDataBytes(ByteView bytes) {
   return sum;
 }
 
+// The payload of an eXIf chunk before the first IDAT chunk, or nothing.
+// Only there can it turn rows as they are decoded, and there the format
+// wants it.
+ByteView exifBeforeImageData(ByteView bytes) {
+  constexpr std::size_t signatureSize = 8;
+  constexpr std::size_t checksumSize = 4;
+  const auto isType = [](ByteView type, const char* name) { return std::equal(name, name + 4, type.begin()); };
+  ByteCursor in(bytes, ByteOrder::Big);
+  in.skip(signatureSize);
+  for (;;) {
+    const std::uint32_t length = in.u32();
+    const ByteView type = in.bytes(4);
+    const ByteView data = in.bytes(length);
+    in.skip(checksumSize);
+    if (!in.ok() || isType(type, "IDAT") || isType(type, "IEND")) return {};
+    if (isType(type, "eXIf")) return data;
+  }
+}
+
+// Where decoded rows go: straight into the builder, or turned upright
+// first (an interlaced pass's pixels then one by one, being apart).
+struct RowSink {
+  RasterBuilder& builder;
+  OrientedRows* turned = nullptr;
+
+  void put(int y, std::uint32_t* pixels, int count, int firstX = 0, int stepX = 1) {
+    if (turned == nullptr) {
+      builder.put(y, pixels, count, firstX, stepX);
+    } else if (stepX == 1) {
+      turned->put(y, pixels, count, firstX);
+    } else {
+      for (int i = 0; i < count; ++i) turned->put(y, pixels + i, 1, firstX + i * stepX);
+    }
+  }
+};
+
 // Refused with a reason, or the layout is filled in. libpng's own errors
 // jump out of it.
 const char* readHeader(png_structp png, png_infop info, Layout& layout) {
@@ -139,7 +177,7 @@ const char* readHeader(png_structp png, png_infop info, Layout& layout) {
 }
 
 // `row` holds a whole row of the picture.
-void readRows(png_structp png, const Layout& layout, std::uint32_t* row, RasterBuilder& out) {
+void readRows(png_structp png, const Layout& layout, std::uint32_t* row, RowSink& out) {
   auto* bytes = reinterpret_cast<png_bytep>(row);
   if (!layout.interlaced) {
     for (png_uint_32 y = 0; y < layout.height; ++y) {
@@ -166,7 +204,7 @@ const char* readHeaderGuarded(png_structp png, png_infop info, Layout& layout) {
   return readHeader(png, info, layout);
 }
 
-bool readRowsGuarded(png_structp png, const Layout& layout, std::uint32_t* row, RasterBuilder& out) {
+bool readRowsGuarded(png_structp png, const Layout& layout, std::uint32_t* row, RowSink& out) {
   if (setjmp(png_jmpbuf(png))) return false;
   readRows(png, layout, row, out);
   return true;
@@ -317,7 +355,7 @@ class Inflater {
 };
 
 // The two-thread read: nothing when no worker could be started.
-std::optional<bool> readPiped(ByteView bytes, const Layout& layout, RasterBuilder& out) {
+std::optional<bool> readPiped(ByteView bytes, const Layout& layout, RowSink& out) {
   // Four stored blocks: enough for the worker to run ahead, and small
   // beside the reduced picture.
   BytePipe pipe(std::size_t{256} << 10);
@@ -355,14 +393,18 @@ Decoded readPng(ByteView bytes, int minSide) {
   if (const char* refused = readHeaderGuarded(structs.png, structs.info, layout)) return refuse(refused);
   if (!dataCanFill(imageDataBytes(bytes), mostInflatedPerDeflatedByte, layout.filteredBytes, inflateAllowance))
     return refuse("too little image data for the picture");
-  auto builder =
-      RasterBuilder::create(static_cast<int>(layout.width), static_cast<int>(layout.height), layout.kind, minSide);
+  const Orientation orientation = exifOrientation(exifBeforeImageData(bytes));
+  const auto upright = OrientedRows::uprightSize(orientation, static_cast<int>(layout.width),
+                                                 static_cast<int>(layout.height));
+  auto builder = RasterBuilder::create(upright.width, upright.height, layout.kind, minSide);
   if (!builder) return refuse("picture size out of range");
+  OrientedRows turned(orientation, *builder);
+  RowSink sink{*builder, orientation == Orientation::TopLeft ? nullptr : &turned};
   std::optional<bool> read;
-  if (threadsFor(std::int64_t{layout.width} * layout.height) == 2) read = readPiped(bytes, layout, *builder);
+  if (threadsFor(std::int64_t{layout.width} * layout.height) == 2) read = readPiped(bytes, layout, sink);
   if (!read) {
     std::vector<std::uint32_t> row(layout.width);
-    read = readRowsGuarded(structs.png, layout, row.data(), *builder);
+    read = readRowsGuarded(structs.png, layout, row.data(), sink);
   }
   if (!*read) return refuse("unreadable or truncated image data");
   return std::move(*builder).finish();

@@ -33,7 +33,7 @@
 
 namespace readers {
 
-enum class Format { Unknown, Bmp, Jpeg, Icon, Cursor, Gif, Pcx, Png, Tiff };
+enum class Format { Unknown, Bmp, Jpeg, Icon, Cursor, Gif, Pcx, Png, Tiff, Webp, Svg, Heif };
 
 // Recognises the format from the first bytes only.
 Format sniff(ByteView bytes);
@@ -51,6 +51,21 @@ Decoded readJpeg(ByteView bytes, int minSide = 0);
 Decoded readPng(ByteView bytes, int minSide = 0);
 // Upright by its Orientation tag.
 Decoded readTiff(ByteView bytes, int minSide = 0);
+// WebP: a still picture or an animation's first frame, reduced while decoded
+// like the readers above, and upright by its EXIF orientation.
+Decoded readWebp(ByteView bytes, int minSide = 0);
+// HEIC and AVIF: the primary image, or the file's smallest thumbnail whose
+// sides are both at least minSide; then reduced like the readers above.
+// Turned and cropped as the file's own properties say.
+Decoded readHeif(ByteView bytes, int minSide = 0);
+// SVG at its own size (its width and height, else its viewBox), or smaller
+// with its shorter side at minSide when both are larger. Refused when the
+// document claims more than maxSide, gives no size to draw at, or takes too
+// long or too much memory to draw.
+Decoded readSvg(ByteView bytes, int minSide = 0);
+// The same document squeezed into exactly width x height, as a picture is
+// when it is drawn at another size: what makes icons from SVG crisp.
+Decoded renderSvg(ByteView bytes, int width, int height);
 
 // Icons (type 1) and cursors (type 2) hold several images.
 struct IconImage {
