@@ -2,6 +2,7 @@
 # missing (Debian 12 packages, through sudo when not root), then builds:
 # `make run` the program alone, `make test` everything.
 # Hardening: `make test-sanitize` (the whole suite under ASan and UBSan),
+# `make test-tsan` (the picture readers, which use two threads, under TSan),
 # `make fuzz` (FUZZ_SECONDS per fuzz target) and `make fuzz-smoke` (CI's
 # short run of every target).
 # `make bench`: benchmarks side by side with djpeg and ImageMagick (bench/README.md).
@@ -12,6 +13,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 15
@@ -19,7 +21,7 @@ FUZZ_JOBS ?= 2
 PREFIX ?= /usr/local
 BENCH_BUILD ?= build-bench
 
-.PHONY: run test deps build configure clean test-sanitize fuzz fuzz-smoke fuzz-deps install bench deb
+.PHONY: run test deps build configure clean test-sanitize test-tsan fuzz fuzz-smoke fuzz-deps install bench deb
 
 # Only the program and what it links: the window opens as soon as that is
 # built, and the tests, fuzzers and benchmarks wait for `make test`.
@@ -49,6 +51,18 @@ test-sanitize: deps
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
+
+# The readers alone, without Qt: the windows run on one thread, and Qt's
+# libraries are not built for TSan, which would report races inside them.
+# The 6000x4000 memory tests are left out (minutes under TSan); the
+# two-thread paths are run on smaller pictures by the threads test.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+	  -DQUORVEL_BUILD_UI=OFF -DQUORVEL_SANITIZE_THREAD=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j$(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 GTEST_FILTER='-LargePictures.*' \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -R '^(readers_|fuzz_)' \
+	  -E '^readers_large_picture_memory_test$$'
 
 fuzz-deps:
 	./scripts/install-deps clang libclang-rt-14-dev

@@ -65,6 +65,13 @@ constexpr std::uint32_t get32(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
 }
 
+constexpr void put32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
 constexpr std::optional<std::uint16_t> read16(std::span<const std::uint8_t> bytes, std::size_t offset) {
   if (!le::fits(bytes, offset, 2)) return std::nullopt;
   return get16(bytes.data() + offset);

@@ -2,12 +2,28 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <thread>
 
 namespace toolkit {
+namespace {
+
+std::jthread fontDatabase;
+
+}  // namespace
 
 void startToolkit() {
+  // Reading the system's font configuration is over a third of what the
+  // first window costs, and what an empty window never does. A second core
+  // does it while this one builds and shows the window, which waits for it
+  // (Qt's font database is locked) only when it first lays out text. The
+  // thread is joined before the application ends.
+  fontDatabase = std::jthread([] { QFontDatabase::families(); });
+  qAddPostRoutine([] {
+    if (fontDatabase.joinable()) fontDatabase.join();
+  });
   // The program's own texts are Chinese whatever the locale, so the buttons
   // and dialogs Qt draws must be too.
   auto* translator = new QTranslator(qApp);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reader_test_support.h"
@@ -276,6 +277,10 @@ TEST(HostileFiles, TheMeterSeesMallocFromC) {
 }
 
 TEST(HostileFiles, HugeClaimsAreRefusedWithinTheirMemoryBound) {
+  // The first thread a process starts leaves glibc's bookkeeping for thread
+  // storage behind for the next one: started here, it is not counted as
+  // what a reader kept.
+  std::thread([] {}).join();
   for (const Claim& claim : kClaims) {
     SCOPED_TRACE(claim.name);
     const Bytes bytes = claim.make();
@@ -289,7 +294,8 @@ TEST(HostileFiles, HugeClaimsAreRefusedWithinTheirMemoryBound) {
 }
 
 // A 6000 x 4000 picture read for the toolkit takes the memory of its
-// reduction and of a strip, a band of tiles or a row, never of the picture.
+// reduction and of a strip, a band of tiles or a row (one for each of two
+// threads), never of the picture.
 TEST(LargePictures, AreReadInTheMemoryOfTheirReduction) {
   constexpr int width = 6000, height = 4000;
   constexpr std::size_t fullPicture = std::size_t{4} * width * height;
@@ -312,7 +318,7 @@ TEST(LargePictures, AreReadInTheMemoryOfTheirReduction) {
          return writeTiff(
              {.width = width, .height = height, .compression = COMPRESSION_ADOBE_DEFLATE, .tileSide = tileSide}, colour);
        },
-       reducedPicture + std::size_t{4} * width * tileSide + std::size_t{3} * tileSide * tileSide},
+       reducedPicture + 2 * (std::size_t{4} * width * tileSide + std::size_t{3} * tileSide * tileSide)},
       {"GIF", [&] { return writeGif(width, height, greyLevels(), grey); }, reducedPicture},
   };
   for (const Case& c : cases) {

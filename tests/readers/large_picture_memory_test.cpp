@@ -58,9 +58,10 @@ TEST(LargePicture, ReducedWhileDecodingWithinASmallMultipleOfTheReducedPicture) 
   const readers::ReducedSize reduced = readers::reducedSize(photoWidth, photoHeight, minSide);
   ASSERT_LT(reduced.width, photoWidth);
   const std::size_t reducedBytes = 4 * static_cast<std::size_t>(reduced.width) * reduced.height;
-  // The sums behind each reduced pixel (three 8-byte channels), the result,
-  // and a few rows of the full width for the readers and libpng.
-  const std::size_t bound = 8 * reducedBytes + 64 * std::size_t{photoWidth};
+  // The sums behind each reduced pixel (three 8-byte channels), half of
+  // them again for the band a second thread fills, the result, and a few
+  // rows of the full width for the readers and libpng.
+  const std::size_t bound = 11 * reducedBytes + 64 * std::size_t{photoWidth};
   const std::size_t fullSize = 4 * std::size_t{photoWidth} * photoHeight;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reader_test_support.h"
+#include "toolkit/readers/parallel.h"
 #include "toolkit/readers/reduce.h"
 
 namespace {
@@ -165,6 +166,48 @@ TEST(RasterBuilder, ReducesToTheExactAreaAverageInAnyOrder) {
         const readers::Raster r = std::move(*builder).finish();
         ASSERT_TRUE(hasShape(r, c.reducedWidth, c.reducedHeight, {.kind = kind}));
         EXPECT_TRUE(matchesAverage(r, want));
+      }
+    }
+  }
+}
+
+TEST(RasterBuilder, BandsFilledOnAnotherThreadGiveTheSameBits) {
+  // This builder takes the rows above `split`; two bands split the rest at
+  // an odd place, so reduced rows straddle every boundary. Each band is
+  // handed every row and must keep only its own.
+  const ReduceCase kept{11, 7, 11, 7};
+  for (const auto& c : {kCases[0], kCases[2], kCases[4], kCases[6], kCases[7], kept}) {
+    for (const bool withAlpha : {false, true}) {
+      const Source s = noisy(c.width, c.height, withAlpha, static_cast<unsigned>(c.width * 7 + c.height));
+      const auto kind = withAlpha ? PixelKind::Alpha : PixelKind::Opaque;
+      const readers::ReducedSize size{c.reducedWidth, c.reducedHeight};
+      auto whole = RasterBuilder::create(c.width, c.height, kind, size);
+      ASSERT_TRUE(whole);
+      putAll(*whole, s, Order::TopDown);
+      const readers::Raster want = std::move(*whole).finish();
+      for (int split = 0; split < c.height; ++split) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " +
+                     std::to_string(c.reducedWidth) + "x" + std::to_string(c.reducedHeight) +
+                     (withAlpha ? ", alpha" : ", opaque") + ", split at row " + std::to_string(split));
+        auto builder = RasterBuilder::create(c.width, c.height, kind, size);
+        ASSERT_TRUE(builder);
+        const int second = split + (c.height - split) / 3;
+        RasterBuilder upper = builder->band(split, second);
+        RasterBuilder lower = builder->band(second, c.height);
+        const auto ran = readers::runBoth(
+            [&](std::stop_token) {
+              for (int y = 0; y < split; ++y) builder->put(y, s.argb.data() + y * c.width, c.width);
+              putAll(lower, s, Order::Shuffled);
+              return true;
+            },
+            [&](std::stop_token) {
+              putAll(upper, s, Order::Tiles);
+              return true;
+            });
+        ASSERT_EQ(ran, std::optional<bool>(true));
+        builder->merge(upper);
+        builder->merge(lower);
+        EXPECT_EQ(std::move(*builder).finish().argb, want.argb);
       }
     }
   }

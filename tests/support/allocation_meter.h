@@ -5,8 +5,8 @@
 //
 // Include this header in exactly one source file of a test program: in a
 // plain build it replaces the program's malloc family (forwarding to glibc's),
-// and under AddressSanitizer, which owns malloc itself, it installs the
-// sanitizer's allocation hooks instead.
+// and under AddressSanitizer or ThreadSanitizer, which own malloc themselves,
+// it installs the sanitizer's allocation hooks instead.
 
 #include <atomic>
 #include <cerrno>
@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <utility>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QUORVEL_METER_HOOKS 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define QUORVEL_METER_HOOKS 1
 #endif
 #endif

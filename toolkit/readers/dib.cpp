@@ -7,6 +7,8 @@
 #include "toolkit/readers/common.h"
 #include "toolkit/readers/dib.h"
 
+#include "toolkit/readers/parallel.h"
+
 namespace readers::dib {
 namespace {
 
@@ -154,8 +156,16 @@ Result<Palette> readPalette(ByteView bytes, std::uint64_t offset, std::uint32_t 
   return pal;
 }
 
-Status decodePixels(const Header& header, const Palette& palette, bool bottomUp, ByteView pixels, bool keepAlpha,
-                    RasterBuilder& out) {
+namespace {
+
+// Stored rows [first, last), counted in file order.
+struct StoredRows {
+  int first = 0;
+  int last = 0;
+};
+
+Status decodeRows(const Header& header, const Palette& palette, bool bottomUp, ByteView pixels, bool keepAlpha,
+                  RasterBuilder& out, StoredRows rows) {
   const int width = out.width();
   const int height = out.height();
   const std::uint64_t stride = rowStride(width, header.bitCount);
@@ -164,7 +174,7 @@ Status decodePixels(const Header& header, const Palette& palette, bool bottomUp,
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   std::uint32_t* dst = row.data();
   // In file order, so the bytes are read front to back.
-  for (int stored = 0; stored < height; ++stored) {
+  for (int stored = rows.first; stored < rows.last; ++stored) {
     const std::uint8_t* src = pixels.data() + stride * static_cast<std::uint64_t>(stored);
     bool ok = true;
     switch (header.bitCount) {
@@ -195,6 +205,35 @@ Status decodePixels(const Header& header, const Palette& palette, bool bottomUp,
     if (!ok) return refuse("palette index out of range");
     out.put(bottomUp ? height - 1 - stored : stored, dst, width);
   }
+  return succeeded();
+}
+
+}  // namespace
+
+Status decodePixels(const Header& header, const Palette& palette, bool bottomUp, ByteView pixels, bool keepAlpha,
+                    RasterBuilder& out) {
+  const StoredRows all{0, out.height()};
+  if (threadsFor(std::int64_t{out.width()} * out.height()) == 1)
+    return decodeRows(header, palette, bottomUp, pixels, keepAlpha, out, all);
+  // The rows stored second land at the top of a bottom-up picture.
+  const StoredRows first{0, out.height() / 2};
+  const StoredRows second{first.last, out.height()};
+  RasterBuilder band = bottomUp ? out.band(0, out.height() - first.last) : out.band(first.last, out.height());
+  Status firstDone = succeeded();
+  Status secondDone = succeeded();
+  const auto decoded = runBoth(
+      [&](std::stop_token) {
+        firstDone = decodeRows(header, palette, bottomUp, pixels, keepAlpha, out, first);
+        return firstDone.has_value();
+      },
+      [&](std::stop_token) {
+        secondDone = decodeRows(header, palette, bottomUp, pixels, keepAlpha, band, second);
+        return secondDone.has_value();
+      });
+  if (!decoded) return decodeRows(header, palette, bottomUp, pixels, keepAlpha, out, all);
+  if (!firstDone) return firstDone;
+  if (!secondDone) return secondDone;
+  out.merge(band);
   return succeeded();
 }
 

@@ -77,7 +77,8 @@ inline std::uint32_t paletteEntries(const Header& h) {
 Result<Palette> readPalette(ByteView bytes, std::uint64_t offset, std::uint32_t count, std::size_t entrySize);
 
 // Decodes out.height() rows of out.width() pixels from `pixels` and puts
-// them into `out`. Rows are stored bottom-up when `bottomUp`. A 32-bit BI_RGB
+// them into `out`, a large picture in two halves on two threads. Rows are
+// stored bottom-up when `bottomUp`. A 32-bit BI_RGB
 // pixel keeps its fourth byte as alpha when `keepAlpha`; every other pixel
 // comes out with alpha 0xFF. Refused when `pixels` holds fewer than
 // rowStride(width) x height bytes or a palette index is not below

@@ -14,6 +14,10 @@
 // every pixel index is checked, clipped or not, against the frame's colours.
 // A file that ends right after the first frame's pixels has lost at least its
 // trailer and is refused as truncated.
+//
+// A large frame is read as a pipeline: a worker runs giflib's decoding, most
+// of the work, and hands the lines of colour indices on through a pipe; this
+// thread looks up their colours and reduces them.
 
 #include <algorithm>
 #include <array>
@@ -23,6 +27,7 @@
 #include <gif_lib.h>
 
 #include "toolkit/readers/common.h"
+#include "toolkit/readers/parallel.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
 
@@ -89,6 +94,78 @@ struct Pass {
 constexpr std::array<Pass, 1> sequentialRows{{{0, 1}}};
 constexpr std::array<Pass, 4> interlacedRows{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
 
+// The frame's lines of colour indices, in the order the file holds them,
+// and the row of the frame each one is.
+template <typename Line>
+bool forEachLine(const GifImageDesc& frame, Line line) {
+  const std::span<const Pass> passes = frame.Interlace ? std::span<const Pass>(interlacedRows) : sequentialRows;
+  for (const Pass pass : passes)
+    for (int y = pass.firstRow; y < frame.Height; y += pass.step)
+      if (!line(y)) return false;
+  return true;
+}
+
+// Puts the visible part of frame row y, colour indices `line`, on the screen.
+class FrameRows {
+ public:
+  FrameRows(const GifImageDesc& frame, const Palette& palette, int visibleWidth, int visibleHeight,
+            RasterBuilder& screen)
+      : frame_(frame),
+        palette_(palette),
+        visibleWidth_(visibleWidth),
+        visibleHeight_(visibleHeight),
+        screen_(screen),
+        row_(static_cast<std::size_t>(visibleWidth)) {}
+
+  Status put(int y, std::span<const GifPixelType> line) {
+    if (std::ranges::any_of(line, [&](GifPixelType index) { return index >= palette_.count; }))
+      return refuse("palette index out of range");
+    if (y >= visibleHeight_ || visibleWidth_ == 0) return succeeded();
+    std::transform(line.begin(), line.begin() + visibleWidth_, row_.begin(),
+                   [&](GifPixelType index) { return palette_.argb[index]; });
+    screen_.put(frame_.Top + y, row_.data(), visibleWidth_, frame_.Left);
+    return succeeded();
+  }
+
+ private:
+  const GifImageDesc& frame_;
+  const Palette& palette_;
+  int visibleWidth_;
+  int visibleHeight_;
+  RasterBuilder& screen_;
+  std::vector<std::uint32_t> row_;
+};
+
+// The pipeline; nothing when no worker could be started.
+std::optional<Status> readLinesPiped(GifFileType* gif, FrameRows& rows) {
+  const GifImageDesc& frame = gif->Image;
+  const auto width = static_cast<std::size_t>(frame.Width);
+  BytePipe pipe(std::max<std::size_t>(std::size_t{256} << 10, width));
+  Status placed = succeeded();
+  bool decoded = true;
+  const auto ran = runBoth(
+      [&](std::stop_token stop) {
+        std::vector<GifPixelType> line(width);
+        return forEachLine(frame, [&](int y) {
+          if (!pipe.read(line.data(), width, stop)) return false;
+          placed = rows.put(y, line);
+          return placed.has_value();
+        });
+      },
+      [&](std::stop_token stop) {
+        std::vector<GifPixelType> line(width);
+        decoded = forEachLine(frame, [&](int) {
+          return DGifGetLine(gif, line.data(), frame.Width) != GIF_ERROR && pipe.write(line.data(), width, stop);
+        });
+        pipe.close();
+        return decoded;
+      });
+  if (!ran) return std::nullopt;
+  if (!placed) return placed;
+  if (!decoded || !*ran) return refuse("truncated pixel data");
+  return succeeded();
+}
+
 }  // namespace
 
 Decoded readGif(ByteView bytes, int minSide) {
@@ -130,20 +207,21 @@ Decoded readGif(ByteView bytes, int minSide) {
     screen->fill(right, frame.Top, screenWidth - right, visibleHeight, background);
   }
 
-  std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
-  std::vector<std::uint32_t> row(static_cast<std::size_t>(visibleWidth));
-  const std::span<const Pass> passes = frame.Interlace ? std::span<const Pass>(interlacedRows) : sequentialRows;
-  for (const Pass pass : passes) {
-    for (int y = pass.firstRow; y < frame.Height; y += pass.step) {
-      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return refuse("truncated pixel data");
-      if (std::ranges::any_of(line, [&](GifPixelType index) { return index >= palette.count; }))
-        return refuse("palette index out of range");
-      if (y >= visibleHeight || visibleWidth == 0) continue;
-      std::transform(line.begin(), line.begin() + visibleWidth, row.begin(),
-                     [&](GifPixelType index) { return palette.argb[index]; });
-      screen->put(frame.Top + y, row.data(), visibleWidth, frame.Left);
-    }
+  FrameRows rows(frame, palette, visibleWidth, visibleHeight, *screen);
+  std::optional<Status> read;
+  if (threadsFor(std::int64_t{frame.Width} * frame.Height) == 2) read = readLinesPiped(gif.get(), rows);
+  if (!read) {
+    std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
+    read = succeeded();
+    forEachLine(frame, [&](int y) {
+      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR)
+        read = refuse("truncated pixel data");
+      else
+        read = rows.put(y, line);
+      return read->has_value();
+    });
   }
+  if (!*read) return read->refusal();
   if (input.position == bytes.size()) return refuse("truncated after the first image");
   return std::move(*screen).finish();
 }

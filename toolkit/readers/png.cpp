@@ -11,16 +11,31 @@
 // file cut anywhere is refused. Nothing is allocated for the picture until
 // the file's image data could inflate to all of its rows. An eXIf chunk
 // before the image data turns the picture upright as its rows arrive.
+//
+// A large picture is read on two threads. Inflating takes about as long as
+// the rest, and libpng does both inside png_read_row, so a worker inflates
+// the image data ahead and hands it to libpng on this thread as a copy of
+// the file whose image data is stored instead of deflated: libpng then only
+// copies it before unfiltering and converting the rows as always. The worker
+// checks what libpng is no longer shown: the checksums of the critical
+// chunks.
+//
+// The Adler-32 that ends the image data is never checked, on one thread or
+// two: the chunks' CRC-32s already cover every byte of it, and computing it
+// costs a tenth of inflating.
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "toolkit/readers/common.h"
 #include "toolkit/readers/orientation.h"
+#include "toolkit/readers/parallel.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
 
@@ -202,15 +217,175 @@ struct ReadStructs {
 };
 void destroy(ReadStructs* structs) { png_destroy_read_struct(&structs->png, &structs->info, nullptr); }
 
+// False when libpng is out of memory.
+bool create(ReadStructs& structs) {
+  structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, discardWarning);
+  if (structs.png == nullptr) return false;
+  png_set_option(structs.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  structs.info = png_create_info_struct(structs.png);
+  return structs.info != nullptr;
+}
+
+// What libpng on this thread reads from.
+struct PipeEnd {
+  BytePipe& pipe;
+  std::stop_token stop;
+};
+
+void readPipe(png_structp png, png_bytep out, png_size_t length) {
+  auto* end = static_cast<PipeEnd*>(png_get_io_ptr(png));
+  // Nothing with a destructor may live in this frame when png_error jumps.
+  if (!end->pipe.read(out, length, end->stop)) png_error(png, "no more data from the inflating thread");
+}
+
+// The worker's half: walks the file's chunks, passes every chunk but IDAT
+// on as it is, and in place of the IDAT chunks passes the image data
+// inflated, as a zlib stream of stored blocks in IDAT chunks of its own.
+// libpng is told not to check the critical chunks' checksums, so they are
+// checked here. At most `filteredBytes` are
+// inflated: past them libpng would drop the data anyway.
+class Inflater {
+ public:
+  Inflater(ByteView bytes, std::uint64_t filteredBytes, BytePipe& pipe, const std::stop_token& stop)
+      : bytes_(bytes), left_(filteredBytes), pipe_(pipe), stop_(stop) {}
+  ~Inflater() {
+    if (started_) inflateEnd(&stream_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  bool run() {
+    constexpr std::size_t signatureSize = 8;
+    constexpr std::size_t chunkOverhead = 12;  // length, type, checksum
+    if (inflateInit(&stream_) != Z_OK || inflateValidate(&stream_, 0) != Z_OK) return false;
+    started_ = true;
+    std::size_t at = signatureSize;
+    if (bytes_.size() < at || !pipe_.write(bytes_.data(), at, stop_)) return false;
+    while (bytes_.size() - at >= chunkOverhead) {
+      const std::uint8_t* chunk = bytes_.data() + at;
+      const std::uint32_t length = be::get32(chunk);
+      if (length > bytes_.size() - at - chunkOverhead) return false;
+      const std::uint8_t* type = chunk + 4;
+      const std::size_t whole = chunkOverhead + length;
+      const bool critical = (type[0] & 0x20) == 0;
+      if (critical && crc32(0, type, 4 + length) != be::get32(type + 4 + length)) return false;
+      if (std::memcmp(type, "IDAT", 4) == 0) {
+        if (!inflateChunk(type + 4, length)) return false;
+      } else {
+        if (!flush() || !pipe_.write(chunk, whole, stop_)) return false;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+      }
+      at += whole;
+    }
+    return false;  // no IEND
+  }
+
+ private:
+  // A stored block holds at most this much.
+  static constexpr std::size_t blockBytes = 65535;
+  // zlib's header for a deflate stream with a 32 KiB window, no dictionary.
+  static constexpr std::uint8_t zlibHeader[2] = {0x78, 0x01};
+
+  bool inflateChunk(const std::uint8_t* data, std::uint32_t length) {
+    stream_.next_in = const_cast<std::uint8_t*>(data);  // zlib reads through a non-const pointer
+    stream_.avail_in = length;
+    while (!ended_ && stream_.avail_in > 0) {
+      const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes - held_, left_));
+      stream_.next_out = block_.data() + held_;
+      stream_.avail_out = static_cast<uInt>(room);
+      const int status = inflate(&stream_, Z_NO_FLUSH);
+      if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
+      const std::size_t made = room - stream_.avail_out;
+      held_ += made;
+      left_ -= made;
+      if (status == Z_STREAM_END || left_ == 0) {
+        ended_ = true;
+        return flush();
+      }
+      if (held_ == blockBytes && !flush()) return false;
+      if (status == Z_BUF_ERROR && made == 0) return false;
+    }
+    return true;
+  }
+
+  // Passes on what has been inflated as one IDAT chunk of stored blocks,
+  // ending the stream when the image data has ended.
+  bool flush() {
+    if (held_ == 0 && !(ended_ && !finished_)) return true;
+    std::uint8_t head[8 + sizeof zlibHeader + 5];
+    std::size_t headSize = 8;
+    std::memcpy(head + 4, "IDAT", 4);
+    if (!headerSent_) {
+      std::memcpy(head + headSize, zlibHeader, sizeof zlibHeader);
+      headSize += sizeof zlibHeader;
+      headerSent_ = true;
+    }
+    std::size_t dataSize = headSize - 8;
+    if (held_ > 0) {
+      head[headSize] = 0;  // a stored block, not the last: its length, then the length's complement
+      le::put16(head + headSize + 1, static_cast<std::uint16_t>(held_));
+      le::put16(head + headSize + 3, static_cast<std::uint16_t>(~held_));
+      headSize += 5;
+      dataSize += 5 + held_;
+    }
+    // An empty last block and the stream's Adler-32, which is not checked.
+    constexpr std::uint8_t last[9] = {1, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0};
+    const bool ends = ended_ && !finished_;
+    if (ends) dataSize += sizeof last;
+    be::put32(head, static_cast<std::uint32_t>(dataSize));
+    constexpr std::uint8_t unchecked[4] = {};
+    const bool written = pipe_.write(head, headSize, stop_) && pipe_.write(block_.data(), held_, stop_) &&
+                         (!ends || pipe_.write(last, sizeof last, stop_)) && pipe_.write(unchecked, 4, stop_);
+    held_ = 0;
+    finished_ = finished_ || ends;
+    return written;
+  }
+
+  ByteView bytes_;
+  std::uint64_t left_;
+  BytePipe& pipe_;
+  const std::stop_token& stop_;
+  z_stream stream_{};
+  bool started_ = false;
+  std::array<std::uint8_t, blockBytes> block_{};
+  std::size_t held_ = 0;
+  bool headerSent_ = false;
+  bool ended_ = false;
+  bool finished_ = false;
+};
+
+// The two-thread read: nothing when no worker could be started.
+std::optional<bool> readPiped(ByteView bytes, const Layout& layout, RowSink& out) {
+  // Four stored blocks: enough for the worker to run ahead, and small
+  // beside the reduced picture.
+  BytePipe pipe(std::size_t{256} << 10);
+  return runBoth(
+      [&](std::stop_token stop) {
+        ReadStructs structs;
+        const Owned<ReadStructs, destroy> release{&structs};
+        if (!create(structs)) return false;
+        PipeEnd end{pipe, std::move(stop)};
+        png_set_read_fn(structs.png, &end, readPipe);
+        png_set_crc_action(structs.png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
+        Layout piped;
+        std::vector<std::uint32_t> row(layout.width);
+        return readHeaderGuarded(structs.png, structs.info, piped) == nullptr && piped.width == layout.width &&
+               piped.height == layout.height && piped.kind == layout.kind &&
+               readRowsGuarded(structs.png, piped, row.data(), out);
+      },
+      [&](std::stop_token stop) {
+        const bool relayed = Inflater(bytes, layout.filteredBytes, pipe, stop).run();
+        pipe.close();
+        return relayed;
+      });
+}
+
 }  // namespace
 
 Decoded readPng(ByteView bytes, int minSide) {
   ReadStructs structs;
   const Owned<ReadStructs, destroy> release{&structs};
-  structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, discardWarning);
-  if (structs.png == nullptr) return refuse("out of memory");
-  structs.info = png_create_info_struct(structs.png);
-  if (structs.info == nullptr) return refuse("out of memory");
+  if (!create(structs)) return refuse("out of memory");
 
   MemoryInput input{bytes};
   png_set_read_fn(structs.png, &input, readInput);
@@ -225,8 +400,13 @@ Decoded readPng(ByteView bytes, int minSide) {
   if (!builder) return refuse("picture size out of range");
   OrientedRows turned(orientation, *builder);
   RowSink sink{*builder, orientation == Orientation::TopLeft ? nullptr : &turned};
-  std::vector<std::uint32_t> row(layout.width);
-  if (!readRowsGuarded(structs.png, layout, row.data(), sink)) return refuse("unreadable or truncated image data");
+  std::optional<bool> read;
+  if (threadsFor(std::int64_t{layout.width} * layout.height) == 2) read = readPiped(bytes, layout, sink);
+  if (!read) {
+    std::vector<std::uint32_t> row(layout.width);
+    read = readRowsGuarded(structs.png, layout, row.data(), sink);
+  }
+  if (!*read) return refuse("unreadable or truncated image data");
   return std::move(*builder).finish();
 }
 

@@ -79,7 +79,12 @@ std::optional<RasterBuilder> RasterBuilder::create(int width, int height, PixelK
 }
 
 RasterBuilder::RasterBuilder(int width, int height, PixelKind kind, ReducedSize out)
-    : width_(width), height_(height), kind_(kind), out_(out), channels_(kind == PixelKind::Opaque ? 3 : 4) {
+    : width_(width),
+      height_(height),
+      kind_(kind),
+      out_(out),
+      channels_(kind == PixelKind::Opaque ? 3 : 4),
+      bottom_(height) {
   if (!reduces()) {
     full_.width = width;
     full_.height = height;
@@ -93,9 +98,42 @@ RasterBuilder::RasterBuilder(int width, int height, PixelKind kind, ReducedSize 
   for (std::int64_t i = 0; i < out_.width; ++i)
     interiorEnd_[static_cast<std::size_t>(i)] = static_cast<int>((i + 1) * width / out_.width);
   rows_ = shares(height, out_.height);
-  sums_.resize(static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(out_.height) *
-               static_cast<std::size_t>(channels_));
-  rowSums_.resize(static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(channels_));
+  sums_.resize(stride() * static_cast<std::size_t>(out_.height));
+  rowSums_.resize(stride());
+}
+
+RasterBuilder RasterBuilder::band(int top, int bottom) {
+  // The shape alone: neither the pixels nor the sums are copied.
+  RasterBuilder band;
+  band.width_ = width_;
+  band.height_ = height_;
+  band.kind_ = kind_;
+  band.out_ = out_;
+  band.channels_ = channels_;
+  band.top_ = std::clamp(top, 0, height_);
+  band.bottom_ = std::clamp(bottom, band.top_, height_);
+  if (!reduces()) {
+    // Grown whole first: growing later would move the pixels under the band.
+    growTo(height_ - 1);
+    band.band_ = target();
+    return band;
+  }
+  band.columns_ = columns_;
+  band.interiorEnd_ = interiorEnd_;
+  band.rows_ = rows_;
+  band.rowSums_.assign(stride(), 0);
+  if (band.top_ == band.bottom_) return band;
+  // The reduced rows the band's source rows reach.
+  band.firstSumRow_ = rows_[static_cast<std::size_t>(band.top_)].first;
+  const int lastRow = std::min(out_.height - 1, rows_[static_cast<std::size_t>(band.bottom_ - 1)].first + 1);
+  band.sums_.assign(stride() * static_cast<std::size_t>(lastRow - band.firstSumRow_ + 1), 0);
+  return band;
+}
+
+void RasterBuilder::merge(const RasterBuilder& band) {
+  if (!reduces() || band.sums_.empty()) return;
+  std::uint64_t* at = sums_.data() + stride() * static_cast<std::size_t>(band.firstSumRow_ - firstSumRow_);
+  for (std::size_t k = 0; k < band.sums_.size(); ++k) at[k] += band.sums_[k];
 }
 
 // Source index s covers [s·reduced, (s+1)·reduced) and reduced index i covers
@@ -115,12 +153,12 @@ std::vector<RasterBuilder::Share> RasterBuilder::shares(int source, int reduced)
 }
 
 void RasterBuilder::put(int y, const std::uint32_t* pixels, int count, int firstX, int stepX) {
-  if (count <= 0 || y < 0 || y >= height_ || firstX < 0 || firstX >= width_ || stepX < 1 ||
+  if (count <= 0 || y < top_ || y >= bottom_ || firstX < 0 || firstX >= width_ || stepX < 1 ||
       std::int64_t{count - 1} * stepX >= width_ - firstX)
     return;
   if (!reduces()) {
     growTo(y);
-    std::uint32_t* row = full_.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    std::uint32_t* row = target() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
     if (stepX == 1) {
       std::copy_n(pixels, count, row + firstX);
     } else {
@@ -182,10 +220,10 @@ void RasterBuilder::addRow(int y) {
   const Share row = rows_[static_cast<std::size_t>(y)];
   const auto whole = static_cast<std::uint64_t>(out_.height);
   const auto weight = static_cast<std::uint64_t>(row.weight);
-  const std::size_t stride = static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(channels_);
+  const std::size_t stride = this->stride();
   const std::size_t from = static_cast<std::size_t>(rowFirst_) * static_cast<std::size_t>(channels_);
   const std::size_t to = static_cast<std::size_t>(rowLast_ + 1) * static_cast<std::size_t>(channels_);
-  std::uint64_t* first = sums_.data() + static_cast<std::size_t>(row.first) * stride;
+  std::uint64_t* first = sums_.data() + static_cast<std::size_t>(row.first - firstSumRow_) * stride;
   for (std::size_t k = from; k < to; ++k) first[k] += weight * rowSums_[k];
   if (weight != whole) {
     std::uint64_t* next = first + stride;
@@ -196,11 +234,11 @@ void RasterBuilder::addRow(int y) {
 }
 
 void RasterBuilder::putColumn(int x, const std::uint32_t* pixels, int count, int firstY) {
-  if (count <= 0 || x < 0 || x >= width_ || firstY < 0 || firstY >= height_ || count > height_ - firstY) return;
+  if (count <= 0 || x < 0 || x >= width_ || firstY < top_ || firstY >= bottom_ || count > bottom_ - firstY) return;
   if (!reduces()) {
     growTo(firstY + count - 1);
     const std::size_t width = static_cast<std::size_t>(width_);
-    std::uint32_t* at = full_.argb.data() + static_cast<std::size_t>(firstY) * width + static_cast<std::size_t>(x);
+    std::uint32_t* at = target() + static_cast<std::size_t>(firstY) * width + static_cast<std::size_t>(x);
     for (int i = 0; i < count; ++i, at += width) *at = pixels[i];
     return;
   }
@@ -218,7 +256,7 @@ void RasterBuilder::putColumn(int x, const std::uint32_t* pixels, int count, int
     const auto down = static_cast<std::uint64_t>(row.weight);
     const std::uint64_t rowWeights[2] = {down, wholeDown - down};
     for (std::size_t k = 0; k < 2 && rowWeights[k] != 0; ++k) {
-      std::uint64_t* at = sums_.data() + (static_cast<std::size_t>(row.first) + k) * stride +
+      std::uint64_t* at = sums_.data() + (static_cast<std::size_t>(row.first - firstSumRow_) + k) * stride +
                           static_cast<std::size_t>(column.first) * static_cast<std::size_t>(channels);
       for (int c = 0; c < channels; ++c) at[c] += rowWeights[k] * (across * v.v[c]);
       if (across != wholeAcross)
@@ -229,14 +267,14 @@ void RasterBuilder::putColumn(int x, const std::uint32_t* pixels, int count, int
 
 void RasterBuilder::fill(int x, int y, int width, int height, std::uint32_t argb) {
   const int x0 = std::max(x, 0);
-  const int y0 = std::max(y, 0);
+  const int y0 = std::max(y, top_);
   const int x1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + width, width_));
-  const int y1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + height, height_));
+  const int y1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + height, bottom_));
   if (x0 >= x1 || y0 >= y1) return;
   if (!reduces()) {
     growTo(y1 - 1);
     for (int row = y0; row < y1; ++row) {
-      std::uint32_t* at = full_.argb.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
+      std::uint32_t* at = target() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
       std::fill(at + x0, at + x1, argb);
     }
     return;
@@ -255,15 +293,15 @@ void RasterBuilder::fill(int x, int y, int width, int height, std::uint32_t argb
       const std::int64_t across = overlap(std::int64_t{x0} * out_.width, std::int64_t{x1} * out_.width,
                                           std::int64_t{i} * width_, std::int64_t{i + 1} * width_);
       const auto weight = static_cast<std::uint64_t>(down * across);
-      std::uint64_t* at = sums_.data() + (static_cast<std::size_t>(j) * static_cast<std::size_t>(out_.width) +
-                                          static_cast<std::size_t>(i)) *
-                                             static_cast<std::size_t>(channels_);
+      std::uint64_t* at = sums_.data() + static_cast<std::size_t>(j - firstSumRow_) * stride() +
+                          static_cast<std::size_t>(i) * static_cast<std::size_t>(channels_);
       for (int c = 0; c < channels_; ++c) at[c] += weight * v.v[c];
     }
   }
 }
 
 void RasterBuilder::growTo(int y) {
+  if (band_ != nullptr) return;  // the builder it is a band of has grown whole
   const std::size_t width = static_cast<std::size_t>(width_);
   const std::size_t needed = (static_cast<std::size_t>(y) + 1) * width;
   if (needed <= full_.argb.size()) return;

@@ -66,10 +66,26 @@ class RasterBuilder {
   // clipped to the picture.
   void fill(int x, int y, int width, int height, std::uint32_t argb);
 
+  // A builder that takes source rows [top, bottom) alone (clipped to the
+  // picture), for another thread to fill while this one fills the rest.
+  // When nothing is reduced the band writes straight into this builder's
+  // pixels (grown whole first), so this builder must outlive it and no two
+  // of them may put the same pixel; otherwise it keeps sums of its own,
+  // which merge() adds in. The
+  // sums are integers, so the result is the same, bit for bit, as when
+  // every pixel is put here.
+  RasterBuilder band(int top, int bottom);
+  // Adds what a band of this builder has been given; each band once.
+  void merge(const RasterBuilder& band);
+
   Raster finish() &&;
 
  private:
+  RasterBuilder() = default;
   RasterBuilder(int width, int height, PixelKind kind, ReducedSize out);
+
+  std::uint32_t* target() { return band_ != nullptr ? band_ : full_.argb.data(); }
+  std::size_t stride() const { return static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(channels_); }
 
   // Where source column or row s lands: the first reduced index it covers
   // and the weight it gives that one; the rest of its weight (the reduced
@@ -91,13 +107,19 @@ class RasterBuilder {
   int channels_ = 3;  // 3 for opaque pictures (r, g, b), else 4 (a, ra, ga, ba)
 
   Raster full_;  // the pixels themselves, when nothing is reduced
+  // A band's rows, and when nothing is reduced, the pixels it writes to.
+  int top_ = 0;
+  int bottom_ = 0;
+  std::uint32_t* band_ = nullptr;
 
   std::vector<Share> columns_;
   // Per reduced column, the source column past the pixels wholly inside it.
   std::vector<int> interiorEnd_;
   std::vector<Share> rows_;
-  // Per reduced pixel and channel, the weighted sum of what has arrived.
+  // Per reduced pixel and channel, the weighted sum of what has arrived,
+  // from reduced row firstSumRow_ on (a band's first row, else 0).
   std::vector<std::uint64_t> sums_;
+  int firstSumRow_ = 0;
   // The horizontal sums of the row being put, over reduced columns
   // [rowFirst_, rowLast_]; kept zero elsewhere.
   std::vector<std::uint32_t> rowSums_;

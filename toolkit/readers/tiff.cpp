@@ -11,6 +11,10 @@
 // never transposes, so the rows are placed upright here by the Orientation
 // tag instead (orientation.h).
 //
+// Strips and tiles decode independently, so a large picture is read in two
+// halves, split between strips or rows of tiles: a worker thread reads the
+// lower half through a libtiff handle of its own into a band of the builder.
+//
 // The error and warning handlers are set per file, so reading never touches
 // libtiff's process-wide handlers. Any complaint while the pixels are read
 // (a strip or tile that fails to decode) refuses the picture, with
@@ -35,6 +39,7 @@
 
 #include "toolkit/readers/common.h"
 #include "toolkit/readers/orientation.h"
+#include "toolkit/readers/parallel.h"
 #include "toolkit/readers/readers.h"
 #include "toolkit/readers/reduce.h"
 
@@ -270,6 +275,8 @@ std::uint64_t directoryAllocation(ByteView bytes) { return std::max<std::uint64_
 // libtiff packs A, B, G, R from the high byte down, colours premultiplied.
 std::uint32_t toStraightArgb(std::uint32_t abgr) {
   const std::uint32_t a = TIFFGetA(abgr);
+  // Opaque pixels, nearly all of a photo, need no division.
+  if (a == 255) return 0xFF000000u | TIFFGetR(abgr) << 16 | TIFFGetG(abgr) << 8 | TIFFGetB(abgr);
   if (a == 0) return 0;
   const auto straight = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
   return a << 24 | straight(TIFFGetR(abgr)) << 16 | straight(TIFFGetG(abgr)) << 8 | straight(TIFFGetB(abgr));
@@ -291,31 +298,97 @@ class Placement {
   OrientedRows& rows_;
 };
 
-bool readScanlines(TIFF* tiff, TIFFRGBAImage& image, Placement& placement) {
+// The stored rows [first, last) each half reads start a strip or a row of
+// tiles; they are read in runs of this many.
+std::uint32_t rowsPerPiece(TIFF* tiff, std::uint32_t height) {
+  return std::clamp<std::uint32_t>(
+      field<std::uint32_t>(tiff, TIFFIsTiled(tiff) ? TIFFTAG_TILELENGTH : TIFFTAG_ROWSPERSTRIP), 1, height);
+}
+
+struct Rows {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+};
+
+bool readScanlines(TIFF* tiff, TIFFRGBAImage& image, Placement& placement, Rows rows, const std::stop_token& stop) {
   const tmsize_t size = TIFFScanlineSize(tiff);
   if (size <= 0 || !image.isContig) return false;
   std::vector<unsigned char> samples(static_cast<std::size_t>(size));
   std::vector<std::uint32_t> row(image.width);
-  for (std::uint32_t y = 0; y < image.height; ++y) {
-    if (TIFFReadScanline(tiff, samples.data(), y, 0) < 0) return false;
+  for (std::uint32_t y = rows.first; y < rows.last; ++y) {
+    if (stop.stop_requested() || TIFFReadScanline(tiff, samples.data(), y, 0) < 0) return false;
     image.put.contig(&image, row.data(), 0, y, image.width, 1, 0, 0, samples.data());
     placement.put(y, row.data());
   }
   return true;
 }
 
-bool readBands(TIFF* tiff, TIFFRGBAImage& image, Placement& placement) {
-  const std::uint32_t band = std::clamp<std::uint32_t>(
-      field<std::uint32_t>(tiff, TIFFIsTiled(tiff) ? TIFFTAG_TILELENGTH : TIFFTAG_ROWSPERSTRIP), 1, image.height);
+bool readBands(TIFF* tiff, TIFFRGBAImage& image, Placement& placement, Rows rows, const std::stop_token& stop) {
+  const std::uint32_t band = rowsPerPiece(tiff, image.height);
   std::vector<std::uint32_t> window(static_cast<std::size_t>(image.width) * band);
-  for (std::uint32_t top = 0; top < image.height; top += band) {
-    const std::uint32_t rows = std::min(band, image.height - top);
+  for (std::uint32_t top = rows.first; top < rows.last; top += band) {
+    const std::uint32_t count = std::min(band, rows.last - top);
     image.row_offset = static_cast<int>(top);
-    if (!TIFFRGBAImageGet(&image, window.data(), image.width, rows)) return false;
-    for (std::uint32_t k = 0; k < rows; ++k)
+    if (stop.stop_requested() || !TIFFRGBAImageGet(&image, window.data(), image.width, count)) return false;
+    for (std::uint32_t k = 0; k < count; ++k)
       placement.put(top + k, window.data() + static_cast<std::size_t>(k) * image.width);
   }
   return true;
+}
+
+// Stored rows `rows` of the picture that `image` was begun on, placed
+// upright into `out`.
+bool readRows(TIFF* tiff, TIFFRGBAImage& image, RasterBuilder& out, Rows rows, const std::stop_token& stop) {
+  OrientedRows upright(orientationOf(image.orientation), out);
+  Placement placement(upright);
+  image.req_orientation = image.orientation;  // rows come as stored, placed here
+  return readsInBands(tiff) ? readBands(tiff, image, placement, rows, stop)
+                            : readScanlines(tiff, image, placement, rows, stop);
+}
+
+// The same through a handle of its own, for a second thread; `error`
+// receives libtiff's first error message.
+bool readRowsAlone(ByteView bytes, std::uint64_t largest, RasterBuilder& out, Rows rows, const std::stop_token& stop,
+                   std::string& error) {
+  MemoryInput file{bytes};
+  const auto tiff = open(file, largest, error);
+  if (!tiff) return false;
+  char message[1024] = {};
+  TIFFRGBAImage image{};
+  if (!TIFFRGBAImageBegin(&image, tiff.get(), /*stoponerr=*/1, message)) return false;
+  const Owned<TIFFRGBAImage, TIFFRGBAImageEnd> end{&image};
+  error.clear();  // what the directory said was heard when the file was first opened
+  return readRows(tiff.get(), image, out, rows, stop);
+}
+
+// The band of `out` that stored rows from `split` on land in.
+RasterBuilder bandBelow(RasterBuilder& out, Orientation orientation, int split) {
+  const int height = out.height();
+  switch (orientation) {
+    case Orientation::TopLeft:
+    case Orientation::TopRight: return out.band(split, height);
+    case Orientation::BottomRight:
+    case Orientation::BottomLeft: return out.band(0, height - split);
+    default: return out.band(0, height);  // stored rows run down upright columns
+  }
+}
+
+// Both halves, the lower one on a worker, whose libtiff errors go to
+// `workerError`: nothing when the picture is a single strip or row of
+// tiles, or no worker could be started.
+std::optional<bool> readInHalves(ByteView bytes, std::uint64_t largest, TIFF* tiff, TIFFRGBAImage& image,
+                                 RasterBuilder& out, std::string& workerError) {
+  const std::uint32_t piece = rowsPerPiece(tiff, image.height);
+  const std::uint32_t pieces = (image.height + piece - 1) / piece;
+  if (pieces < 2) return std::nullopt;
+  const Rows upper{0, pieces / 2 * piece};
+  const Rows lower{upper.last, image.height};
+  RasterBuilder band = bandBelow(out, orientationOf(image.orientation), static_cast<int>(upper.last));
+  const auto read = runBoth(
+      [&](std::stop_token stop) { return readRows(tiff, image, out, upper, stop); },
+      [&](std::stop_token stop) { return readRowsAlone(bytes, largest, band, lower, stop, workerError); });
+  if (read && *read) out.merge(band);
+  return read;
 }
 
 }  // namespace
@@ -343,14 +416,15 @@ Decoded readTiff(ByteView bytes, int minSide) {
                                        image.alpha != 0 ? PixelKind::Alpha : PixelKind::Opaque, minSide);
   if (!builder) return refuse("picture size out of range");
 
-  OrientedRows rows(orientation, *builder);
-  Placement placement(rows);
-  image.req_orientation = image.orientation;  // rows come as stored, placed here
   error.clear();
-  const bool read =
-      readsInBands(tiff.get()) ? readBands(tiff.get(), image, placement) : readScanlines(tiff.get(), image, placement);
+  std::string workerError;
+  std::optional<bool> read;
+  if (threadsFor(std::int64_t{image.width} * image.height) == 2)
+    read = readInHalves(bytes, *largest, tiff.get(), image, *builder, workerError);
+  if (!read) read = readRows(tiff.get(), image, *builder, {0, image.height}, std::stop_token{});
   if (!error.empty()) return refuse(error);
-  if (!read) return refuse("undecodable data");
+  if (!workerError.empty()) return refuse(workerError);
+  if (!*read) return refuse("undecodable data");
   return std::move(*builder).finish();
 }
 
