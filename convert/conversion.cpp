@@ -69,36 +69,20 @@ std::vector<std::uint32_t> drawn(const toolkit::Picture& picture, int side, Opti
   return averaged(picture, side, options);
 }
 
-// As a 1-bit mask keeps it: transparent pixels black with alpha 0, every
-// other pixel its own colour, opaque.
-Image withMask(const std::vector<std::uint32_t>& square, Size size) {
-  const int side = icon::side(size);
-  Image image{size, {}, {}};
-  image.pixelBlock.reserve(icon::colourBitmapLength(size));
-  image.alpha.reserve(static_cast<std::size_t>(side) * side);
-  for (int row = side - 1; row >= 0; --row) {
-    for (int x = 0; x < side; ++x) {
-      const QRgb pixel = square[static_cast<std::size_t>(row) * side + x];
-      const bool opaque = qAlpha(pixel) >= opaqueFrom;
-      const QRgb colour = opaque ? pixel : 0;
-      image.pixelBlock.insert(image.pixelBlock.end(), {static_cast<std::uint8_t>(qBlue(colour)),
-                                                       static_cast<std::uint8_t>(qGreen(colour)),
-                                                       static_cast<std::uint8_t>(qRed(colour))});
-      image.alpha.push_back(opaque ? 0xFF : 0);
-    }
-  }
-  return image;
-}
+enum class Transparency { oneBitMask, fullAlpha };
 
-// Every alpha kept, as the multi-size icon stores it.
-Image withAlpha(const std::vector<std::uint32_t>& square, Size size) {
+// The image rows bottom-up, as icon files store them. A 1-bit mask keeps
+// transparent pixels black with alpha 0 and every other pixel its own
+// colour, opaque; full alpha keeps every pixel as it is.
+Image asImage(const std::vector<std::uint32_t>& square, Size size, Transparency transparency) {
   const int side = icon::side(size);
   Image image{size, {}, {}};
   image.pixelBlock.reserve(icon::colourBitmapLength(size));
   image.alpha.reserve(static_cast<std::size_t>(side) * side);
   for (int row = side - 1; row >= 0; --row) {
     for (int x = 0; x < side; ++x) {
-      const QRgb pixel = square[static_cast<std::size_t>(row) * side + x];
+      QRgb pixel = square[static_cast<std::size_t>(row) * side + x];
+      if (transparency == Transparency::oneBitMask) pixel = qAlpha(pixel) >= opaqueFrom ? pixel | 0xFF000000u : 0;
       image.pixelBlock.insert(image.pixelBlock.end(), {static_cast<std::uint8_t>(qBlue(pixel)),
                                                        static_cast<std::uint8_t>(qGreen(pixel)),
                                                        static_cast<std::uint8_t>(qRed(pixel))});
@@ -142,7 +126,7 @@ std::optional<Icon> convert(icon::Layout layout, const Pictures& pictures, Optio
     const icon::ImagePlacement& placed = placements.images[i];
     // Without a second picture, every size is made from the first.
     const toolkit::Picture& picture = i == 0 || !pictures.second ? *pictures.first : *pictures.second;
-    Image image = withMask(drawn(picture, icon::side(placed.size), options), placed.size);
+    Image image = asImage(drawn(picture, icon::side(placed.size), options), placed.size, Transparency::oneBitMask);
     if (!icon::splice(result.file, placed.colourBitmap, image.pixelBlock) ||
         !icon::splice(result.file, placed.transparencyMask, transparencyMask(image)))
       return std::nullopt;
@@ -159,7 +143,7 @@ std::optional<Icon> convertMultiSize(const toolkit::PictureBytes& picture, Optio
   for (const int side : icon::multiSizeBitmapSides) {
     std::vector<std::uint32_t> square = averaged(*detailed, side, options);
     for (const Size size : {Size::x16, Size::x32})
-      if (side == icon::side(size)) result.images.push_back(withAlpha(square, size));
+      if (side == icon::side(size)) result.images.push_back(asImage(square, size, Transparency::fullAlpha));
     bitmaps.push_back(asAlphaImage(square, side));
   }
   const auto png = toolkit::encodePng(asAlphaImage(averaged(*detailed, icon::multiSizePngSide, options),
