@@ -18,7 +18,7 @@
 #include "toolkit/canvas.h"
 #include "toolkit/files.h"
 #include "toolkit/picture.h"
-#include "toolkit/readers/readers.h"
+#include "readers/readers.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "icon/little_endian.h"
+#include "readers/byte_order.h"
 
 namespace bench_inputs {
 namespace {

@@ -6,7 +6,7 @@
 #include "convert/resample.h"
 #include "icon/multi_size.h"
 #include "icon/operations.h"
-#include "toolkit/png_writer.h"
+#include "readers/png_writer.h"
 
 namespace convert {
 namespace {
@@ -146,8 +146,9 @@ std::optional<Icon> convertMultiSize(const toolkit::PictureBytes& picture, Optio
       if (side == icon::side(size)) result.images.push_back(asImage(square, size, Transparency::fullAlpha));
     bitmaps.push_back(asAlphaImage(square, side));
   }
-  const auto png = toolkit::encodePng(asAlphaImage(averaged(*detailed, icon::multiSizePngSide, options),
-                                                   icon::multiSizePngSide));
+  const icon::AlphaImage large =
+      asAlphaImage(averaged(*detailed, icon::multiSizePngSide, options), icon::multiSizePngSide);
+  const auto png = readers::encodePng(large.side, large.bgra);
   if (!png) return std::nullopt;
   auto file = icon::multiSizeIcon(bitmaps, *png);
   if (!file) return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "toolkit/readers/reduce.h"
+#include "readers/reduce.h"
 
 namespace convert {
 namespace {

@@ -3,7 +3,7 @@
 // size a 35-byte file can be a valid 64-megapixel picture of background.
 
 #include "fuzz/raster_check.h"
-#include "toolkit/readers/readers.h"
+#include "readers/readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::requireSound(readers::readGif(readers::ByteView(data, size), fuzz::toolkitMinSide));

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "fuzz/raster_check.h"
-#include "toolkit/readers/readers.h"
+#include "readers/readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const readers::ByteView bytes(data, size);

@@ -6,7 +6,7 @@
 // whose full-size raster is what the limit on memory would report.
 
 #include "fuzz/raster_check.h"
-#include "toolkit/readers/readers.h"
+#include "readers/readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const readers::ByteView bytes(data, size);

@@ -4,7 +4,7 @@
 // picture, which is what the limit on memory would report.
 
 #include "fuzz/raster_check.h"
-#include "toolkit/readers/readers.h"
+#include "readers/readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::requireSound(readers::readTiff(readers::ByteView(data, size), fuzz::toolkitMinSide));

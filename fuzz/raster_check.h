@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "toolkit/readers/raster.h"
+#include "readers/raster.h"
 
 namespace fuzz {
 

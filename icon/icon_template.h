@@ -8,7 +8,7 @@
 #include <span>
 
 #include "icon/layout.h"
-#include "icon/little_endian.h"
+#include "readers/byte_order.h"
 
 namespace icon {
 

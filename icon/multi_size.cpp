@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "icon/little_endian.h"
+#include "readers/byte_order.h"
 
 namespace icon {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "toolkit/files.h"
-#include "toolkit/readers/readers.h"
+#include "readers/readers.h"
 
 namespace toolkit {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "icon/types.h"
-#include "toolkit/readers/raster.h"
+#include "readers/raster.h"
 
 namespace toolkit {
 

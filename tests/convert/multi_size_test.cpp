@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "icon/little_endian.h"
+#include "readers/byte_order.h"
 #include "convert/conversion.h"
 #include "convert/resample.h"
 #include "icon/multi_size.h"
 #include "tests/support/multi_size_check.h"
 #include "tests/support/pictures.h"
 #include "toolkit/picture.h"
-#include "toolkit/readers/readers.h"
+#include "readers/readers.h"
 
 namespace {
 

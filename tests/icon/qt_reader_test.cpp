@@ -9,13 +9,13 @@
 #include <QImageReader>
 #include <cstdlib>
 
-#include "icon/little_endian.h"
+#include "readers/byte_order.h"
 #include "icon/multi_size.h"
 #include "icon/operations.h"
 #include "tests/support/multi_size_check.h"
 #include "convert/conversion.h"
 #include "toolkit/picture.h"
-#include "toolkit/readers/readers.h"
+#include "readers/readers.h"
 
 namespace {
 

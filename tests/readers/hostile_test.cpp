@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "reader_test_support.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/reduce.h"
 #include "written_pictures.h"
 #include "tests/support/allocation_meter.h"
 

@@ -13,7 +13,7 @@
 #include "reader_test_support.h"
 #include "tests/support/allocation_meter.h"
 #include "tests/support/picture_files.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/reduce.h"
 
 namespace {
 

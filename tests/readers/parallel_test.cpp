@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "toolkit/readers/parallel.h"
+#include "readers/parallel.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "icon/little_endian.h"
-#include "toolkit/readers/readers.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/byte_order.h"
+#include "readers/readers.h"
+#include "readers/reduce.h"
 
 namespace reader_tests {
 

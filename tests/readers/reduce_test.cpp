@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "reader_test_support.h"
-#include "toolkit/readers/parallel.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/parallel.h"
+#include "readers/reduce.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "reader_test_support.h"
 #include "tests/support/picture_files.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/reduce.h"
 #include "written_pictures.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "reader_test_support.h"
 #include "tests/support/picture_files.h"
-#include "toolkit/readers/parallel.h"
+#include "readers/parallel.h"
 #include "written_pictures.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "icon/little_endian.h"
+#include "readers/byte_order.h"
 #include "icon/multi_size.h"
 
 namespace multi_size_check {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "icon/little_endian.h"
+#include "readers/byte_order.h"
 
 namespace test_pictures {
 

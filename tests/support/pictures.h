@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "icon/layout.h"
-#include "icon/little_endian.h"
+#include "readers/byte_order.h"
 #include "icon/types.h"
 
 namespace testing_support {

@@ -28,7 +28,7 @@
 #include "bench/photo_like.h"
 #include "toolkit/canvas.h"
 #include "toolkit/picture.h"
-#include "toolkit/readers/readers.h"
+#include "readers/readers.h"
 #include "tests/readers/written_pictures.h"
 #include "tests/support/picture_files.h"
 

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "convert/conversion.h"
-#include "icon/little_endian.h"
+#include "readers/byte_order.h"
 #include "icon/multi_size.h"
 #include "support/modal.h"
 #include "support/multi_size_check.h"

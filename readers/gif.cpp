@@ -26,10 +26,10 @@
 
 #include <gif_lib.h>
 
-#include "toolkit/readers/common.h"
-#include "toolkit/readers/parallel.h"
-#include "toolkit/readers/readers.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/common.h"
+#include "readers/parallel.h"
+#include "readers/readers.h"
+#include "readers/reduce.h"
 
 namespace readers {
 namespace {

@@ -1,4 +1,4 @@
-#include "toolkit/readers/parallel.h"
+#include "readers/parallel.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "toolkit/readers/raster.h"
+#include "readers/raster.h"
 
 namespace readers::icon_file {
 

@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "toolkit/readers/dib.h"
-#include "toolkit/readers/readers.h"
+#include "readers/dib.h"
+#include "readers/readers.h"
 
 namespace readers {
 

@@ -1,8 +1,8 @@
-#include "toolkit/readers/orientation.h"
+#include "readers/orientation.h"
 
 #include <algorithm>
 
-#include "toolkit/readers/common.h"
+#include "readers/common.h"
 
 namespace readers {
 

@@ -33,9 +33,9 @@
 #include <cstring>
 #include <vector>
 
-#include "toolkit/readers/common.h"
-#include "toolkit/readers/readers.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/common.h"
+#include "readers/readers.h"
+#include "readers/reduce.h"
 
 namespace readers {
 namespace {

@@ -37,11 +37,11 @@
 
 #include <tiffio.h>
 
-#include "toolkit/readers/common.h"
-#include "toolkit/readers/orientation.h"
-#include "toolkit/readers/parallel.h"
-#include "toolkit/readers/readers.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/common.h"
+#include "readers/orientation.h"
+#include "readers/parallel.h"
+#include "readers/readers.h"
+#include "readers/reduce.h"
 
 namespace readers {
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "toolkit/readers/raster.h"
+#include "readers/raster.h"
 
 namespace readers {
 

@@ -33,11 +33,11 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "toolkit/readers/common.h"
-#include "toolkit/readers/orientation.h"
-#include "toolkit/readers/parallel.h"
-#include "toolkit/readers/readers.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/common.h"
+#include "readers/orientation.h"
+#include "readers/parallel.h"
+#include "readers/readers.h"
+#include "readers/reduce.h"
 
 namespace readers {
 namespace {

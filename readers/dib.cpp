@@ -3,11 +3,11 @@
 #include <bit>
 #include <vector>
 
-#include "icon/little_endian.h"
-#include "toolkit/readers/common.h"
-#include "toolkit/readers/dib.h"
+#include "readers/byte_order.h"
+#include "readers/common.h"
+#include "readers/dib.h"
 
-#include "toolkit/readers/parallel.h"
+#include "readers/parallel.h"
 
 namespace readers::dib {
 namespace {

@@ -18,10 +18,10 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
-#include "toolkit/readers/common.h"
-#include "toolkit/readers/orientation.h"
-#include "toolkit/readers/readers.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/common.h"
+#include "readers/orientation.h"
+#include "readers/readers.h"
+#include "readers/reduce.h"
 
 namespace readers {
 namespace {

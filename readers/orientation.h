@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "toolkit/readers/raster.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/raster.h"
+#include "readers/reduce.h"
 
 namespace readers {
 

@@ -1,4 +1,4 @@
-#include "toolkit/readers/reduce.h"
+#include "readers/reduce.h"
 
 #include <algorithm>
 #include <cmath>

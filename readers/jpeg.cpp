@@ -23,10 +23,10 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "toolkit/readers/common.h"
-#include "toolkit/readers/orientation.h"
-#include "toolkit/readers/readers.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/common.h"
+#include "readers/orientation.h"
+#include "readers/readers.h"
+#include "readers/reduce.h"
 
 #if !defined(JCS_ALPHA_EXTENSIONS)
 #error "the JPEG reader decodes straight to BGRA, which needs libjpeg-turbo"

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "icon/little_endian.h"
-#include "toolkit/readers/raster.h"
+#include "readers/byte_order.h"
+#include "readers/raster.h"
 
 namespace readers {
 

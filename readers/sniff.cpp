@@ -5,9 +5,9 @@
 #include <array>
 #include <string_view>
 
-#include "toolkit/readers/common.h"
-#include "toolkit/readers/icon_file.h"
-#include "toolkit/readers/readers.h"
+#include "readers/common.h"
+#include "readers/icon_file.h"
+#include "readers/readers.h"
 
 namespace readers {
 namespace {

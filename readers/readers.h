@@ -24,12 +24,12 @@
 //     auto builder = RasterBuilder::create(upright.width, upright.height, kind, minSide);
 //     OrientedRows rows(o, *builder);
 //     rows.put(y, storedRow, width);  // for each stored row, in any order
-// - icon/little_endian.h: byte-order reads (le:: and be::).
+// - readers/byte_order.h: byte-order reads (le:: and be::).
 
 #include <cstddef>
 #include <vector>
 
-#include "toolkit/readers/raster.h"
+#include "readers/raster.h"
 
 namespace readers {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "toolkit/readers/common.h"
-#include "toolkit/readers/reduce.h"
+#include "readers/common.h"
+#include "readers/reduce.h"
 
 namespace readers::dib {
 

@@ -31,10 +31,10 @@
 #include <array>
 #include <optional>
 
-#include "toolkit/readers/common.h"
-#include "toolkit/readers/dib.h"
-#include "toolkit/readers/icon_file.h"
-#include "toolkit/readers/readers.h"
+#include "readers/common.h"
+#include "readers/dib.h"
+#include "readers/icon_file.h"
+#include "readers/readers.h"
 
 namespace readers {
 namespace icon_file {
