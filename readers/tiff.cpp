@@ -386,7 +386,8 @@ std::optional<bool> readInHalves(ByteView bytes, std::uint64_t largest, TIFF* ti
   RasterBuilder band = bandBelow(out, orientationOf(image.orientation), static_cast<int>(upper.last));
   const auto read = runBoth(
       [&](std::stop_token stop) { return readRows(tiff, image, out, upper, stop); },
-      [&](std::stop_token stop) { return readRowsAlone(bytes, largest, band, lower, stop, workerError); });
+      [&](std::stop_token stop) { return readRowsAlone(bytes, largest, band, lower, stop, workerError); },
+      WorkerHalf::ownPart);
   if (read && *read) out.merge(band);
   return read;
 }
