@@ -254,10 +254,9 @@ TEST(TiffReader, ReadsWhatLibtiffWritesAsLibtiffReadsIt) {
   }
 }
 
-// With minSide the reader hands the same pixels to the reduction as it keeps
-// without: the reduced picture is the reduction of the full one, exactly.
 // libtiff reports a strip or tile that fails to decode and may go on with
-// garbage rows; the reader refuses the picture instead.
+// garbage rows; the reader refuses the picture instead, whether libtiff
+// called it an error or a warning.
 TEST(TiffReader, RefusesAPieceThatFailsToDecode) {
   struct Case {
     const char* name;
@@ -274,6 +273,9 @@ TEST(TiffReader, RefusesAPieceThatFailsToDecode) {
        0x00, "Premature EOL"},  // only a warning from libtiff
       {"LZW, strips of 8 rows", {.width = 64, .height = 32, .compression = COMPRESSION_LZW, .rowsPerStrip = 8}, 0xFF,
        "Using code not yet in table"},
+      {"PackBits, strips of 8 rows",
+       {.width = 64, .height = 32, .compression = COMPRESSION_PACKBITS, .rowsPerStrip = 8}, 0x7F,
+       "bytes to avoid buffer overrun"},  // a warning too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,6 +364,8 @@ TEST(TiffReader, ReadsOldAndOddPictures) {
   EXPECT_TRUE(samePicture(read(withTagRenumbered(load("c5x3-rgb.tif"), 319, 65000)), 5, 3, c5x3));
 }
 
+// With minSide the reader hands the same pixels to the reduction as it keeps
+// without: the reduced picture is the reduction of the full one, exactly.
 TEST(TiffReader, ReducesWhileReadingToTheReductionOfTheWholePicture) {
   constexpr int minSide = 40;
   // Over the million pixels a reduction keeps whole.
