@@ -349,7 +349,11 @@ TEST(HostileFiles, HugeClaimsAreRefusedWithinTheirMemoryAndTimeBounds) {
     EXPECT_EQ(decoded, claim.valid) << claim.name << (decoded ? ": have a picture" : ": have a refusal");
     EXPECT_LE(seconds, mostProcessorSeconds) << claim.name << ": took " << seconds << " s of processor time";
     EXPECT_LE(usage.peak, claim.mostBytes) << claim.name << ": held " << usage.peak << " bytes at once";
-    EXPECT_EQ(usage.kept, 0) << claim.name << ": memory not given back";
+    // Less than nothing is kept when a library frees a block it held from
+    // before, and under ThreadSanitizer whenever a posix_memalign block
+    // (libde265's pictures) is freed: its hooks report the freeing but
+    // never the allocation.
+    EXPECT_LE(usage.kept, 0) << claim.name << ": memory not given back";
   }
 }
 
