@@ -19,8 +19,9 @@
 // libtiff's process-wide handlers. An error while the pixels are read (a
 // strip or tile that fails to decode), or a warning that libtiff went on past
 // damage, refuses the picture, with libtiff's message as the reason; a
-// warning that the file is merely old or odd does not (tiff_warnings.h). libtiff hands out alpha premultiplied,
-// whichever kind the file stores; the raster wants it straight.
+// warning that the file is merely old or odd does not (tiff_warnings.h).
+// libtiff hands out alpha premultiplied, whichever kind the file stores; the
+// raster wants it straight.
 //
 // libtiff drops a directory entry whose values lie past the end of the file
 // and carries on, so a truncated file could still decode. Every entry of the
