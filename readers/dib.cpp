@@ -229,7 +229,8 @@ Status decodePixels(const Header& header, const Palette& palette, bool bottomUp,
       [&](std::stop_token) {
         secondDone = decodeRows(header, palette, bottomUp, pixels, keepAlpha, band, second);
         return secondDone.has_value();
-      });
+      },
+      WorkerHalf::ownPart);
   if (!decoded) return decodeRows(header, palette, bottomUp, pixels, keepAlpha, out, all);
   if (!firstDone) return firstDone;
   if (!secondDone) return secondDone;

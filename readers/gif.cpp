@@ -145,6 +145,7 @@ std::optional<Status> readLinesPiped(GifFileType* gif, FrameRows& rows) {
   bool decoded = true;
   const auto ran = runBoth(
       [&](std::stop_token stop) {
+        const BytePipe::Holder reading(pipe, BytePipe::End::reading);
         std::vector<GifPixelType> line(width);
         return forEachLine(frame, [&](int y) {
           if (!pipe.read(line.data(), width, stop)) return false;
@@ -153,13 +154,14 @@ std::optional<Status> readLinesPiped(GifFileType* gif, FrameRows& rows) {
         });
       },
       [&](std::stop_token stop) {
+        const BytePipe::Holder writing(pipe, BytePipe::End::writing);
         std::vector<GifPixelType> line(width);
         decoded = forEachLine(frame, [&](int) {
           return DGifGetLine(gif, line.data(), frame.Width) != GIF_ERROR && pipe.write(line.data(), width, stop);
         });
-        pipe.close();
         return decoded;
-      });
+      },
+      WorkerHalf::feedsCaller);
   if (!ran) return std::nullopt;
   if (!placed) return placed;
   if (!decoded || !*ran) return refuse("truncated pixel data");

@@ -22,7 +22,7 @@ int threadsFor(std::int64_t pixels) {
 
 void forceThreads(int threads) { forcedThreads.store(std::clamp(threads, 0, 2), std::memory_order_relaxed); }
 
-std::optional<bool> runBoth(const Half& first, const Half& second) {
+std::optional<bool> runBoth(const Half& first, const Half& second, WorkerHalf secondIs) {
   std::stop_source stop;
   bool firstDone = false;
   bool secondDone = false;
@@ -47,16 +47,17 @@ std::optional<bool> runBoth(const Half& first, const Half& second) {
       stop.request_stop();
       throw;  // the worker is joined on the way out
     }
-    if (!firstDone) stop.request_stop();
+    if (!firstDone || secondIs == WorkerHalf::feedsCaller) stop.request_stop();
   }
   if (secondError) std::rethrow_exception(secondError);
-  return firstDone && secondDone;
+  return firstDone && (secondDone || secondIs == WorkerHalf::feedsCaller);
 }
 
 bool BytePipe::write(const std::uint8_t* data, std::size_t size, const std::stop_token& stop) {
   while (size > 0) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait(lock, stop, [&] { return held_ < ring_.size(); })) return false;
+    if (!changed_.wait(lock, stop, [&] { return held_ < ring_.size() || readingClosed_; }) || readingClosed_)
+      return false;
     const std::size_t end = (start_ + held_) % ring_.size();
     const std::size_t count = std::min({size, ring_.size() - held_, ring_.size() - end});
     std::memcpy(ring_.data() + end, data, count);
@@ -68,16 +69,16 @@ bool BytePipe::write(const std::uint8_t* data, std::size_t size, const std::stop
   return true;
 }
 
-void BytePipe::close() {
+void BytePipe::close(End end) {
   const std::lock_guard lock(mutex_);
-  closed_ = true;
+  (end == End::reading ? readingClosed_ : writingClosed_) = true;
   changed_.notify_all();
 }
 
 bool BytePipe::read(std::uint8_t* out, std::size_t size, const std::stop_token& stop) {
   while (size > 0) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait(lock, stop, [&] { return held_ > 0 || closed_; }) || held_ == 0) return false;
+    if (!changed_.wait(lock, stop, [&] { return held_ > 0 || writingClosed_; }) || held_ == 0) return false;
     const std::size_t count = std::min({size, held_, ring_.size() - start_});
     std::memcpy(out, ring_.data() + start_, count);
     start_ = (start_ + count) % ring_.size();

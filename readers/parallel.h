@@ -29,28 +29,58 @@ int threadsFor(std::int64_t pixels);
 void forceThreads(int threads);
 
 // One half of the work: true when it did its part. It should return soon
-// after `stop` is requested, which happens once the other half has failed.
+// after `stop` is requested.
 using Half = std::function<bool(std::stop_token stop)>;
 
-// Runs `first` here and `second` on a worker, and returns whether both did
-// their part; an exception from either is rethrown here, after the worker
-// has ended. Nothing when no worker could be started, in which case neither
-// half has run.
-std::optional<bool> runBoth(const Half& first, const Half& second);
+// What the worker's half is to the calling thread's.
+enum class WorkerHalf {
+  // A part of its own, such as a band of rows: both parts must be done, so
+  // the worker is stopped only when the caller's half fails.
+  ownPart,
+  // The stage that feeds the caller's half through a BytePipe. Once the
+  // caller's half has returned, success included, nothing the worker still
+  // makes has a taker: it is stopped, and the caller's half alone says
+  // whether the work was done.
+  feedsCaller,
+};
+
+// Runs `first` here and `second` on a worker. The worker is stopped when
+// `first` ends as `secondIs` says, and `first` is stopped when `second`
+// fails. Returns whether the work was done; an exception from either half
+// is rethrown here, after the worker has ended. Nothing when no worker could
+// be started, in which case neither half has run.
+std::optional<bool> runBoth(const Half& first, const Half& second, WorkerHalf secondIs);
 
 // Bytes from one stage of a pipeline to the next, through a ring of fixed
-// size. Either side gives up when the work is stopped.
+// size. Each side gives up when the work is stopped or the other side has
+// closed its end, so neither can wait for a side that has gone.
 class BytePipe {
  public:
   explicit BytePipe(std::size_t capacity) : ring_(capacity) {}
 
-  // Blocks until all of `data` is in; false when the work was stopped first.
+  // Blocks until all of `data` is in; false when the work was stopped or
+  // the reading end closed first.
   bool write(const std::uint8_t* data, std::size_t size, const std::stop_token& stop);
-  // No more bytes will come.
-  void close();
-  // Blocks until `size` bytes are copied out; false when the pipe was closed
-  // or the work stopped before they came.
+  // Blocks until `size` bytes are copied out; false when the writing end
+  // closed or the work stopped before they came.
   bool read(std::uint8_t* out, std::size_t size, const std::stop_token& stop);
+
+  enum class End { reading, writing };
+  // Closes `end`: no more bytes will come, or none will be taken.
+  void close(End end);
+
+  // Closes one end when the half holding it returns, by whatever path.
+  class Holder {
+   public:
+    Holder(BytePipe& pipe, End end) : pipe_(pipe), end_(end) {}
+    ~Holder() { pipe_.close(end_); }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+   private:
+    BytePipe& pipe_;
+    End end_;
+  };
 
  private:
   std::mutex mutex_;
@@ -58,7 +88,8 @@ class BytePipe {
   std::vector<std::uint8_t> ring_;
   std::size_t start_ = 0;
   std::size_t held_ = 0;
-  bool closed_ = false;
+  bool writingClosed_ = false;
+  bool readingClosed_ = false;
 };
 
 }  // namespace readers

@@ -361,6 +361,7 @@ std::optional<bool> readPiped(ByteView bytes, const Layout& layout, RowSink& out
   BytePipe pipe(std::size_t{256} << 10);
   return runBoth(
       [&](std::stop_token stop) {
+        const BytePipe::Holder reading(pipe, BytePipe::End::reading);
         ReadStructs structs;
         const Owned<ReadStructs, destroy> release{&structs};
         if (!create(structs)) return false;
@@ -374,10 +375,10 @@ std::optional<bool> readPiped(ByteView bytes, const Layout& layout, RowSink& out
                readRowsGuarded(structs.png, piped, row.data(), out);
       },
       [&](std::stop_token stop) {
-        const bool relayed = Inflater(bytes, layout.filteredBytes, pipe, stop).run();
-        pipe.close();
-        return relayed;
-      });
+        const BytePipe::Holder writing(pipe, BytePipe::End::writing);
+        return Inflater(bytes, layout.filteredBytes, pipe, stop).run();
+      },
+      WorkerHalf::feedsCaller);
 }
 
 }  // namespace

@@ -16,10 +16,12 @@
 // lower half through a libtiff handle of its own into a band of the builder.
 //
 // The error and warning handlers are set per file, so reading never touches
-// libtiff's process-wide handlers. Any complaint while the pixels are read
-// (a strip or tile that fails to decode) refuses the picture, with
-// libtiff's message as the reason. libtiff hands out alpha premultiplied,
-// whichever kind the file stores; the raster wants it straight.
+// libtiff's process-wide handlers. An error while the pixels are read (a
+// strip or tile that fails to decode), or a warning that libtiff went on past
+// damage, refuses the picture, with libtiff's message as the reason; a
+// warning that the file is merely old or odd does not (tiff_warnings.h).
+// libtiff hands out alpha premultiplied, whichever kind the file stores; the
+// raster wants it straight.
 //
 // libtiff drops a directory entry whose values lie past the end of the file
 // and carries on, so a truncated file could still decode. Every entry of the
@@ -42,6 +44,7 @@
 #include "readers/parallel.h"
 #include "readers/readers.h"
 #include "readers/reduce.h"
+#include "readers/tiff_warnings.h"
 
 namespace readers {
 namespace {
@@ -142,6 +145,24 @@ int mapFile(thandle_t handle, void** base, toff_t* size) {
 
 void unmapFile(thandle_t, void*, toff_t) {}
 
+// libtiff 4.5's warnings, by the start of their format strings, that leave
+// the pixels as the file means them.
+constexpr std::string_view harmlessWarnings[] = {
+    // An encoding older than the TIFF 6 one, which libtiff still decodes.
+    "Old-style LZW codes, convert file",
+    // A strip of complete data lacking only its end code.
+    "LZWDecode: Strip %u not terminated with EOI code",
+    // The progressive JPEG mode, not in TIFF's JPEG scheme but decoded.
+    "The JPEG strip/tile is encoded with progressive mode",
+    // A colour map of 8-bit values where TIFF has 16-bit ones.
+    "Assuming 8-bit colormap",
+    // Directory entries libtiff does not know, keeps out of order or
+    // terminates itself: none of them is about the pixels.
+    "Unknown field with tag %u (0x%x) encountered",
+    "Invalid TIFF directory; tags are not sorted in ascending order",
+    "ASCII value for tag \"%s\" does not end in null byte",
+};
+
 // libtiff's first complaint while reading the picture, kept as the reason
 // to refuse it. A strip or tile that fails to decode is an error, or for
 // CCITT data only a warning ("Premature EOL"), and either way libtiff may go
@@ -158,10 +179,8 @@ int keepError(TIFF*, void* data, const char*, const char* format, va_list args) 
   return 1;
 }
 
-// A strip of complete data lacking only its end code is no damage.
 int keepWarning(TIFF*, void* data, const char*, const char* format, va_list args) {
-  if (std::string_view(format).find("not terminated with EOI") == std::string_view::npos)
-    keep(*static_cast<std::string*>(data), format, args);
+  if (tiffWarningMeansDamage(format)) keep(*static_cast<std::string*>(data), format, args);
   return 1;
 }
 
@@ -386,12 +405,17 @@ std::optional<bool> readInHalves(ByteView bytes, std::uint64_t largest, TIFF* ti
   RasterBuilder band = bandBelow(out, orientationOf(image.orientation), static_cast<int>(upper.last));
   const auto read = runBoth(
       [&](std::stop_token stop) { return readRows(tiff, image, out, upper, stop); },
-      [&](std::stop_token stop) { return readRowsAlone(bytes, largest, band, lower, stop, workerError); });
+      [&](std::stop_token stop) { return readRowsAlone(bytes, largest, band, lower, stop, workerError); },
+      WorkerHalf::ownPart);
   if (read && *read) out.merge(band);
   return read;
 }
 
 }  // namespace
+
+bool tiffWarningMeansDamage(std::string_view format) {
+  return std::ranges::none_of(harmlessWarnings, [&](std::string_view harmless) { return format.starts_with(harmless); });
+}
 
 Decoded readTiff(ByteView bytes, int minSide) {
   if (!firstDirectoryInsideFile(bytes)) return refuse("first directory not inside the file");

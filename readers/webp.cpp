@@ -2,7 +2,7 @@
 // animation, lossy or lossless, with or without alpha.
 //
 // The demuxer checks the container and hands out the first frame's own
-// bitstream. A frame that covers the whole picture is decoded straight into
+// bitstream, which must be long enough to fill the frame it claims. A frame that covers the whole picture is decoded straight into
 // the result, through libwebp's own reduction when the caller needs less
 // than the full size, so a large photo never exists at full size. An
 // animation's first frame may cover only part of its canvas: it is decoded
@@ -41,6 +41,22 @@ Orientation orientationIn(const WebPDemuxer* demux) {
   if (block.size() >= jpegPrefix.size() && std::equal(jpegPrefix.begin(), jpegPrefix.end(), block.begin()))
     block = block.subspan(jpegPrefix.size());
   return exifOrientation(block);
+}
+
+// The most pixels one byte of a frame's bitstream is taken to decode to,
+// checked before anything of the frame's size is allocated. A lossy key
+// frame spends at least a bit on the prediction modes of each 16 x 16
+// macroblock. A lossless stream has no true bound, since pixels its codes
+// give the same value cost no bits at all; libwebp holds a lossless
+// picture whole at full size however much it is reduced, so a stream must
+// hold at least as much as one that spends a bit on each copied run of 4096
+// pixels packed 8 to a pixel. libwebp's own flattest pictures take a tenth
+// of that: a 6000 x 4000 picture of one colour is 978 bytes lossless.
+std::uint64_t mostPixelsPerByte(const WebPBitstreamFeatures& features) {
+  constexpr int lossy = 1;
+  constexpr std::uint64_t lossyBound = 8 * 16 * 16;
+  constexpr std::uint64_t losslessBound = 8 * 4096 * 8;
+  return features.format == lossy ? lossyBound : losslessBound;
 }
 
 // The picture as stored, turned upright.
@@ -101,6 +117,9 @@ Decoded readWebp(ByteView bytes, int minSide) {
     return refuse("unreadable frame header");
   if (features.width != first.width || features.height != first.height)
     return refuse("frame size differs from its header");
+  if (!dataCanFill(first.fragment.size, mostPixelsPerByte(features),
+                   static_cast<std::uint64_t>(first.width) * static_cast<std::uint64_t>(first.height)))
+    return refuse("too little image data for the picture");
   const bool wholeCanvas =
       first.x_offset == 0 && first.y_offset == 0 && first.width == width && first.height == height;
   const PixelKind kind = features.has_alpha || !wholeCanvas ? PixelKind::Alpha : PixelKind::Opaque;

@@ -1,16 +1,19 @@
 // Files that claim pictures far larger than they hold, through the entry
-// point the windows call. The per-format tests check that such files are
-// refused; these also check what refusing them costs, counting the decoding
-// libraries' own allocations: a reader that allocates the picture before
-// finding out the data is missing passes those tests but lets a 200-byte file
-// take a quarter of a gigabyte.
+// point the windows call (WebP and HEIF through their own readers). The
+// per-format tests check that such files are refused; these also check what
+// refusing them costs, in processor time and in memory, counting the
+// decoding libraries' own allocations: a reader that allocates the picture
+// before finding out the data is missing passes those tests but lets a
+// 200-byte file take a quarter of a gigabyte.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -177,6 +180,32 @@ Bytes tiffClaiming(const char* fixture, std::uint32_t width, std::uint32_t heigh
   return b;
 }
 
+// A lossy WebP fixture claiming another size: a key frame's start code is
+// followed by its width and height, 14 bits each under 2 bits of scaling.
+Bytes webpLossy(std::uint32_t width, std::uint32_t height) {
+  Bytes b = loadFixture("webp/h16-lossy.webp");
+  const std::size_t size = find(b, {0x9D, 0x01, 0x2A}) + 3;
+  put16(b, size, static_cast<std::uint16_t>(width));
+  put16(b, size + 2, static_cast<std::uint16_t>(height));
+  return b;
+}
+
+// A HEIC fixture whose image spatial extents ('ispe': version and flags,
+// then width and height) claim another size.
+Bytes heif(std::uint32_t width, std::uint32_t height) {
+  Bytes b = loadFixture("heif/h16.heic");
+  constexpr std::array<std::uint8_t, 4> ispe = {'i', 's', 'p', 'e'};
+  int found = 0;
+  for (auto at = std::search(b.begin(), b.end(), ispe.begin(), ispe.end()); at != b.end() && b.end() - at >= 16;
+       at = std::search(at + 1, b.end(), ispe.begin(), ispe.end()), ++found) {
+    const auto offset = static_cast<std::size_t>(at - b.begin());
+    put32be(b, offset + 8, width);
+    put32be(b, offset + 12, height);
+  }
+  EXPECT_GT(found, 0) << "no image spatial extent in the fixture";
+  return b;
+}
+
 // A 35-byte GIF: a side x side screen of black round a single white pixel
 // in its middle.
 Bytes gifScreenRoundOnePixel(std::uint16_t side) {
@@ -212,6 +241,7 @@ struct Claim {
   std::size_t mostBytes;
   int minSide = 0;
   bool valid = false;  // a picture, though a small file
+  readers::Decoded (*read)(readers::ByteView, int) = readers::readPicture;
 };
 
 const Claim kClaims[] = {
@@ -255,6 +285,28 @@ const Claim kClaims[] = {
      refusalBeforeThePicture},
     {"TIFF 16384 x 4096 planar, 15 bytes a plane", [] { return tiffClaiming("tiff/c5x3-rgb-planar.tif", 16384, 4096); },
      refusalBeforeThePicture},
+    // WebP and HEIF through their own readers, whichever process decodes
+    // them for readPicture.
+    {"WebP lossless 16383 x 16383 in 114 bytes", [] { return webpLosslessClaiming(16383, 16383); },
+     refusalBeforeThePicture, 0, false, readers::readWebp},
+    {"WebP lossless 16383 x 4096 in 114 bytes", [] { return webpLosslessClaiming(16383, 4096); },
+     refusalBeforeThePicture, 0, false, readers::readWebp},
+    {"WebP lossless 16383 x 4096 in 114 bytes, for the toolkit", [] { return webpLosslessClaiming(16383, 4096); },
+     refusalBeforeThePicture, toolkitMinSide, false, readers::readWebp},
+    {"WebP lossy 16383 x 4096 in 148 bytes", [] { return webpLossy(16383, 4096); }, refusalBeforeThePicture, 0, false,
+     readers::readWebp},
+    // Transparent round its first frame, the canvas is valid at any size.
+    // Its reduction, 672 x 168, holds four times the pixels of a square one.
+    {"WebP canvas 16383 x 4096 round a 5 x 3 frame, for the toolkit", [] { return webpCanvasClaiming(16383, 4096); },
+     2 * reducedPicture, toolkitMinSide, true, readers::readWebp},
+    {"HEIC 16383 x 16383 in 671 bytes", [] { return heif(16383, 16383); }, refusalBeforeThePicture, 0, false,
+     readers::readHeif},
+    // libheif decodes the image at the size of its coded stream, which the
+    // reader finds is not the size claimed.
+    {"HEIC 16383 x 4096 in 671 bytes", [] { return heif(16383, 4096); }, refusalBeforeThePicture, 0, false,
+     readers::readHeif},
+    {"HEIC 16383 x 4096 in 671 bytes, for the toolkit", [] { return heif(16383, 4096); }, refusalBeforeThePicture,
+     toolkitMinSide, false, readers::readHeif},
     // The screen is background colour, so the picture is valid at any size:
     // only its reduction may be held.
     {"GIF 8000 x 8000 screen round a 1 x 1 frame, for the toolkit", [] { return gifScreenRoundOnePixel(8000); },
@@ -276,20 +328,32 @@ TEST(HostileFiles, TheMeterSeesMallocFromC) {
   EXPECT_EQ(usage.kept, 0);
 }
 
-TEST(HostileFiles, HugeClaimsAreRefusedWithinTheirMemoryBound) {
+// Processor time, not wall time: a busy machine does not make a claim dear.
+constexpr double mostProcessorSeconds = 1.0;
+
+TEST(HostileFiles, HugeClaimsAreRefusedWithinTheirMemoryAndTimeBounds) {
   // The first thread a process starts leaves glibc's bookkeeping for thread
   // storage behind for the next one: started here, it is not counted as
   // what a reader kept.
   std::thread([] {}).join();
+  // libheif and its decoders set up tables they keep on their first decode.
+  ASSERT_TRUE(readers::readHeif(loadFixture("heif/h16.heic")));
   for (const Claim& claim : kClaims) {
     SCOPED_TRACE(claim.name);
     const Bytes bytes = claim.make();
     bool decoded = false;
+    const std::clock_t start = std::clock();
     const auto usage =
-        allocation_meter::measure([&] { decoded = readers::readPicture(bytes, claim.minSide).has_value(); });
+        allocation_meter::measure([&] { decoded = claim.read(bytes, claim.minSide).has_value(); });
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_EQ(decoded, claim.valid) << claim.name << (decoded ? ": have a picture" : ": have a refusal");
+    EXPECT_LE(seconds, mostProcessorSeconds) << claim.name << ": took " << seconds << " s of processor time";
     EXPECT_LE(usage.peak, claim.mostBytes) << claim.name << ": held " << usage.peak << " bytes at once";
-    EXPECT_EQ(usage.kept, 0) << claim.name << ": memory not given back";
+    // Less than nothing is kept when a library frees a block it held from
+    // before, and under ThreadSanitizer whenever a posix_memalign block
+    // (libde265's pictures) is freed: its hooks report the freeing but
+    // never the allocation.
+    EXPECT_LE(usage.kept, 0) << claim.name << ": memory not given back";
   }
 }
 

@@ -105,6 +105,27 @@ inline Bytes iconOf(const Bytes& image) {
   return b;
 }
 
+// WebP fixtures with sizes written over their headers. VP8L packs width - 1
+// and height - 1 into 14 bits each after its signature byte; VP8X gives the
+// canvas as 24-bit width - 1 and height - 1.
+inline Bytes webpLosslessClaiming(std::uint32_t width, std::uint32_t height) {
+  constexpr std::size_t vp8lSizeAt = 20 + 1;  // RIFF header, chunk header, signature
+  Bytes b = loadFixture("webp/c5x3-lossless.webp");
+  const std::uint32_t packed = get32(b, vp8lSizeAt);
+  put32(b, vp8lSizeAt, (packed & 0xF0000000u) | (height - 1) << 14 | (width - 1));
+  return b;
+}
+// The canvas of an animation whose first frame is 5 x 3 at (4, 2).
+inline Bytes webpCanvasClaiming(std::uint32_t width, std::uint32_t height) {
+  constexpr std::size_t vp8xCanvasAt = 20 + 4;
+  Bytes b = loadFixture("webp/c5x3-at-4-2-animation.webp");
+  for (int i = 0; i < 3; ++i) {
+    b.at(vp8xCanvasAt + i) = static_cast<std::uint8_t>((width - 1) >> (8 * i));
+    b.at(vp8xCanvasAt + 3 + i) = static_cast<std::uint8_t>((height - 1) >> (8 * i));
+  }
+  return b;
+}
+
 // How many levels each colour channel of a pixel may be off by, given the
 // wanted pixel; alpha always compares exactly. 0 is exact.
 class Tolerance {

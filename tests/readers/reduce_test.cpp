@@ -203,7 +203,8 @@ TEST(RasterBuilder, BandsFilledOnAnotherThreadGiveTheSameBits) {
             [&](std::stop_token) {
               putAll(upper, s, Order::Tiles);
               return true;
-            });
+            },
+            readers::WorkerHalf::ownPart);
         ASSERT_EQ(ran, std::optional<bool>(true));
         builder->merge(upper);
         builder->merge(lower);

@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "reader_test_support.h"
+#include "readers/tiff_warnings.h"
 #include "written_pictures.h"
 
 namespace {
@@ -252,10 +254,9 @@ TEST(TiffReader, ReadsWhatLibtiffWritesAsLibtiffReadsIt) {
   }
 }
 
-// With minSide the reader hands the same pixels to the reduction as it keeps
-// without: the reduced picture is the reduction of the full one, exactly.
 // libtiff reports a strip or tile that fails to decode and may go on with
-// garbage rows; the reader refuses the picture instead.
+// garbage rows; the reader refuses the picture instead, whether libtiff
+// called it an error or a warning.
 TEST(TiffReader, RefusesAPieceThatFailsToDecode) {
   struct Case {
     const char* name;
@@ -272,6 +273,9 @@ TEST(TiffReader, RefusesAPieceThatFailsToDecode) {
        0x00, "Premature EOL"},  // only a warning from libtiff
       {"LZW, strips of 8 rows", {.width = 64, .height = 32, .compression = COMPRESSION_LZW, .rowsPerStrip = 8}, 0xFF,
        "Using code not yet in table"},
+      {"PackBits, strips of 8 rows",
+       {.width = 64, .height = 32, .compression = COMPRESSION_PACKBITS, .rowsPerStrip = 8}, 0x7F,
+       "bytes to avoid buffer overrun"},  // a warning too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,6 +298,74 @@ TEST(TiffReader, RefusesAPieceThatFailsToDecode) {
   }
 }
 
+// Warnings of libtiff 4.5 as Debian 12 builds it, each format string as
+// libtiff hands it to the warning handler.
+TEST(TiffWarnings, OnlyDamageRefusesAPicture) {
+  const struct {
+    std::string_view format;
+    bool damage;
+  } warnings[] = {
+      // libtiff went on past data it could not decode.
+      {"%s at line %u of %s %u (got %u, expected %u)", true},  // "Premature EOL" or "Line length mismatch"
+      {"Premature EOF at line %u of %s %u (x %u)", true},
+      {"Discarding %ld bytes to avoid buffer overrun", true},
+      {"Terminating PackBitsDecode due to lack of data.", true},
+      {"fractional scanline not read", true},
+      {"Improper JPEG strip/tile size, expected %ux%u, got %ux%u", true},
+      {"%s", true},  // libjpeg's own warnings, "Premature end of JPEG file" among them
+      // Old or odd, decoded as the file means it.
+      {"Old-style LZW codes, convert file", false},
+      {"LZWDecode: Strip %u not terminated with EOI code", false},
+      {"The JPEG strip/tile is encoded with progressive mode, which is normally not legal for JPEG-in-TIFF.\n"
+       "libtiff should be able to decode it, but it might cause compatibility issues with other readers",
+       false},
+      {"Assuming 8-bit colormap", false},
+      {"Unknown field with tag %u (0x%x) encountered", false},
+      {"Invalid TIFF directory; tags are not sorted in ascending order", false},
+      {"ASCII value for tag \"%s\" does not end in null byte", false},
+  };
+  for (const auto& w : warnings) EXPECT_EQ(readers::tiffWarningMeansDamage(w.format), w.damage) << w.format;
+}
+
+// A copy of `tiff` whose entry for `tag` carries `newTag` instead.
+Bytes withTagRenumbered(Bytes tiff, std::uint16_t tag, std::uint16_t newTag) {
+  const std::size_t directory = le::get32(tiff.data() + 4);
+  const std::uint16_t count = le::get16(tiff.data() + directory);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t* entry = tiff.data() + directory + 2 + 12 * i;
+    if (le::get16(entry) == tag) le::put16(entry, newTag);
+  }
+  return tiff;
+}
+
+// Warned about but whole: such pictures read as libtiff reads them.
+TEST(TiffReader, ReadsOldAndOddPictures) {
+  // libtiff's own test picture (tests/fixtures/libtiff-test-images-LICENSE.md),
+  // in LZW codes as libtiff wrote them before TIFF 6: its first strip starts
+  // with a 0 byte and an odd one, which is what libtiff tells them by.
+  const Bytes oldLzw = load("quad-lzw-compat.tiff");
+  ASSERT_GE(oldLzw.size(), 8u);
+  {
+    written::MemoryFile file{oldLzw};
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff{written::open(file, "r"), TIFFClose};
+    ASSERT_TRUE(tiff);
+    const std::uint64_t strip = TIFFGetStrileOffset(tiff.get(), 0);
+    ASSERT_LT(strip + 1, oldLzw.size());
+    ASSERT_EQ(oldLzw[strip], 0);
+    ASSERT_EQ(oldLzw[strip + 1] & 1, 1) << "the fixture is not in old-style LZW codes";
+  }
+  const auto raster = read(oldLzw);
+  ASSERT_TRUE(raster.has_value()) << raster.reason();
+  const auto want = libtiffPicture(oldLzw);
+  ASSERT_TRUE(want.has_value());
+  EXPECT_EQ(raster->argb, *want);
+
+  // PrimaryChromaticities (319), the last entry, renumbered to a tag no one knows.
+  EXPECT_TRUE(samePicture(read(withTagRenumbered(load("c5x3-rgb.tif"), 319, 65000)), 5, 3, c5x3));
+}
+
+// With minSide the reader hands the same pixels to the reduction as it keeps
+// without: the reduced picture is the reduction of the full one, exactly.
 TEST(TiffReader, ReducesWhileReadingToTheReductionOfTheWholePicture) {
   constexpr int minSide = 40;
   // Over the million pixels a reduction keeps whole.

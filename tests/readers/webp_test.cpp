@@ -113,41 +113,49 @@ TEST(WebpReader, ReducesALargePictureWhileDecoding) {
   EXPECT_EQ(hex(r->pixel(want.width - 1, want.height - 1)), hex(rgb(0, 0, 255)));
 }
 
+// The reader refuses a frame its bitstream is too short to fill; the
+// pictures libwebp packs tightest, a photo's size in one colour, are long
+// enough.
+TEST(WebpReader, ReadsTheFlattestPicturesLibwebpWrites) {
+  constexpr int width = 6000;
+  constexpr int height = 4000;
+  constexpr std::uint32_t colour = rgb(200, 30, 60);
+  const std::vector<std::uint32_t> flat(static_cast<std::size_t>(width) * height, colour);
+  const auto* bgra = reinterpret_cast<const std::uint8_t*>(flat.data());  // 0xAARRGGBB as little-endian bytes
+  for (const bool lossless : {true, false}) {
+    SCOPED_TRACE(lossless ? "lossless" : "lossy");
+    std::uint8_t* encoded = nullptr;
+    const std::size_t size = lossless ? WebPEncodeLosslessBGRA(bgra, width, height, width * 4, &encoded)
+                                      : WebPEncodeBGRA(bgra, width, height, width * 4, 75, &encoded);
+    ASSERT_GT(size, 0u) << "libwebp did not encode the test picture";
+    const Bytes bytes(encoded, encoded + size);
+    WebPFree(encoded);
+    const readers::ReducedSize want = readers::reducedSize(width, height, 168);
+    const auto r = read(bytes, 168);
+    ASSERT_TRUE(hasShape(r, want.width, want.height)) << size << " bytes";
+    // Lossy colour goes through YUV and back: a level off.
+    EXPECT_TRUE(Tolerance(1).allows(r->pixel(want.width / 2, want.height / 2), colour))
+        << hex(r->pixel(want.width / 2, want.height / 2));
+  }
+}
+
 TEST(WebpReader, RefusesEveryTruncatedFile) {
   for (const char* file : {"c5x3-lossless-alpha.webp", "h16-lossy-alpha.webp", "c5x3-at-4-2-animation.webp"})
     expectEveryPrefixRefused(load(file), file, [](const Bytes& b) { return read(b); });
 }
 
-// Sizes written over the headers of valid files. VP8L packs width - 1 and
-// height - 1 into 14 bits each after its signature byte; VP8X gives the
-// canvas as 24-bit width - 1 and height - 1.
+// Sizes written over the headers of valid files.
 TEST(WebpReader, RefusesHostileClaims) {
-  constexpr std::size_t vp8lSizeAt = 20 + 1;  // RIFF header, chunk header, signature
-  constexpr std::size_t vp8xCanvasAt = 20 + 4;
-  const auto lossless = [&](std::uint32_t width, std::uint32_t height) {
-    Bytes b = load("c5x3-lossless.webp");
-    const std::uint32_t packed = get32(b, vp8lSizeAt);
-    put32(b, vp8lSizeAt, (packed & 0xF0000000u) | (height - 1) << 14 | (width - 1));
-    return b;
-  };
-  const auto canvas = [&](std::uint32_t width, std::uint32_t height) {
-    Bytes b = load("c5x3-at-4-2-animation.webp");
-    for (int i = 0; i < 3; ++i) {
-      b.at(vp8xCanvasAt + i) = static_cast<std::uint8_t>((width - 1) >> (8 * i));
-      b.at(vp8xCanvasAt + 3 + i) = static_cast<std::uint8_t>((height - 1) >> (8 * i));
-    }
-    return b;
-  };
   struct Case {
     const char* name;
     Bytes bytes;
     std::string want;
   };
   const Case cases[] = {
-      {"16384x16384 in 114 bytes", lossless(16384, 16384), "refused (picture size out of range)"},
-      {"16384x4096 that the data cannot fill", lossless(16384, 4096), "refused (undecodable image data)"},
-      {"canvas of 16777216x16", canvas(16777216, 16), "refused (picture size out of range)"},
-      {"canvas smaller than its first frame", canvas(4, 4), "refused (not a whole WebP file)"},
+      {"16384x16384 in 114 bytes", webpLosslessClaiming(16384, 16384), "refused (picture size out of range)"},
+      {"16384x4096 that the data cannot fill", webpLosslessClaiming(16384, 4096), "refused (too little image data for the picture)"},
+      {"canvas of 16777216x16", webpCanvasClaiming(16777216, 16), "refused (picture size out of range)"},
+      {"canvas smaller than its first frame", webpCanvasClaiming(4, 4), "refused (not a whole WebP file)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
