@@ -183,6 +183,19 @@ TEST(ReadIcon, ThirtyTwoBitsUsesAlphaUnlessEveryAlphaByteIsZero) {
   EXPECT_EQ(r->pixel(1, 2), c5x3(1, 2) & 0x00FFFFFF) << "have " << hex(r->pixel(1, 2));
 }
 
+TEST(ReadIcon, ThirtyTwoBitsWithoutAnAndMaskTakesItsAlpha) {
+  // As Pillow writes them: the colour rows end the image.
+  const Bytes bmp = loadFixture("bmp/rgb32-5x3.bmp");  // alpha 0x80 everywhere
+  Bytes dib = dibFromBmp(bmp, pattern);
+  dib.resize(dib.size() - 3 * 4);
+  EXPECT_TRUE(samePicture(read(makeIcon(1, {{5, 0, dib}})), 5, 3,
+                          [](int x, int y) { return (c5x3(x, y) & 0x00FFFFFF) | 0x80000000u; }, kAlphaIcon));
+  // With every alpha byte 0 there is no mask to turn to: all transparent.
+  for (std::size_t i = get32(bmp, 10) - 14 + 3; i < dib.size(); i += 4) dib[i] = 0;
+  EXPECT_TRUE(samePicture(read(makeIcon(1, {{5, 0, dib}})), 5, 3,
+                          [](int x, int y) { return c5x3(x, y) & 0x00FFFFFF; }, kAlphaIcon));
+}
+
 TEST(ReadIcon, LargerInfoHeader) {
   Bytes dib = dibFromBmp(loadFixture("bmp/pal8-16x16.bmp"), pattern);
   dib.insert(dib.begin() + 40, 124 - 40, 0);
