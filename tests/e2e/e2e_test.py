@@ -553,27 +553,40 @@ def pasted(run):
     run.expect_exit_code_zero()
 
 
-def multi_size(run):
-    """The fourth format, found by its accessible name, converted from a picture
-    with alpha; one cell of the 16 image made transparent; read back whole."""
+def convert_logo(run, format_name):
+    """LOGO chosen and converted in the format found by its accessible name."""
     path = run.session.path("quadrants.png")
     with open(path, "wb") as file:
         file.write(LOGO.png())
-    run.session.click_device(*run.session.accessible_centre("radio button", "多尺寸(16~256)"))
+    run.session.click_device(*run.session.accessible_centre("radio button", format_name))
     run.choose_pictures(path)
     run.click(CONVERT)
+
+
+def expect_logo(images, transparent=()):
+    """Every image is LOGO at its side, with the (side, x, y) pixels listed made
+    transparent. What colour a transparent pixel keeps is not seen (the 64x64
+    image is the picture's own pixels, green under alpha 0 included); the
+    green must not bleed into the pixels that are seen."""
+    for side, rows in images.items():
+        for y in range(side):
+            for x in range(side):
+                want = (0, 0, 0, 0) if (side, x, y) in transparent else LOGO.at(x, y, side)
+                found = rows[y][x] if want[3] else (0, 0, 0, rows[y][x][3])
+                if want[3] == 0:
+                    want = (0, 0, 0, 0)
+                expect(found == want, f"{side}x{side} at {x},{y} is {rows[y][x]}, expected {want}")
+
+
+def multi_size(run):
+    """The fourth format, found by its accessible name, converted from a picture
+    with alpha; one cell of the 16 image made transparent; read back whole."""
+    convert_logo(run, "多尺寸(16~256)")
     editor = run.open_editor()
     run.click(grid_cell(12, 2, 16), editor)  # in the red quadrant; "透明色" is checked at opening
     run.click(OK_BUTTON, editor)
     run.session.wait_gone(editor)
-    images = icon_images(run.save())
-    for side, rows in images.items():
-        for y in range(side):
-            for x in range(side):
-                want = (0, 0, 0, 0) if side == 16 and (x, y) == (12, 2) else LOGO.at(x, y, side)
-                if want[3] == 0:
-                    want = (0, 0, 0, 0)
-                expect(rows[y][x] == want, f"{side}x{side} at {x},{y} is {rows[y][x]}, expected {want}")
+    expect_logo(icon_images(run.save()), transparent={(16, 12, 2)})
     run.click(QUIT)
     run.expect_exit_code_zero()
 
@@ -747,21 +760,10 @@ def icon_kept(run):
 def favicon(run):
     """The fifth format, found by its accessible name: 16, 32 and 48 as 32-bit
     bitmaps with their masks, in a file of 15,086 bytes."""
-    path = run.session.path("quadrants.png")
-    with open(path, "wb") as file:
-        file.write(LOGO.png())
-    run.session.click_device(*run.session.accessible_centre("radio button", "网站图标(16,32,48)"))
-    run.choose_pictures(path)
-    run.click(CONVERT)
+    convert_logo(run, "网站图标(16,32,48)")
     data = run.save()
     expect(len(data) == 15086, f"the favicon has {len(data)} bytes")
-    for side, rows in icon_images(data, FAVICON_SIZES).items():
-        for y in range(side):
-            for x in range(side):
-                want = LOGO.at(x, y, side)
-                if want[3] == 0:
-                    want = (0, 0, 0, 0)
-                expect(rows[y][x] == want, f"{side}x{side} at {x},{y} is {rows[y][x]}, expected {want}")
+    expect_logo(icon_images(data, FAVICON_SIZES))
     run.click(QUIT)
     run.expect_exit_code_zero()
 
