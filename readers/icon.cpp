@@ -26,9 +26,10 @@
 // Pixels: a 32-bit DIB with any non-zero alpha byte, or with no AND mask,
 // gives straight alpha (kind Alpha) and the AND mask is ignored. Otherwise
 // (other depths, or 32 bits with all alpha bytes 0 and a mask) the AND mask
-// decides: a set bit gives 0x00000000 (transparent, colour dropped), a clear
-// bit the XOR colour with alpha 0xFF (kind Masked). isIcon is true for icons
-// and cursors, PNG ones included.
+// decides: a set bit gives 0x00000000 (transparent, colour dropped; at 32
+// bits the colour stays, with its alpha 0, so an icon written again keeps its
+// bytes), a clear bit the XOR colour with alpha 0xFF (kind Masked). isIcon is
+// true for icons and cursors, PNG ones included.
 
 #include <algorithm>
 #include <array>
@@ -149,7 +150,7 @@ Decoded readDibIcon(ByteView image) {
     const std::uint8_t* src = mask + andStride * static_cast<std::uint64_t>(r.height - 1 - y);
     std::uint32_t* dst = r.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width);
     for (int x = 0; x < r.width; ++x)
-      dst[x] = packedIndex<1>(src, static_cast<std::size_t>(x)) != 0 ? 0u : (dst[x] | 0xFF000000u);
+      dst[x] = packedIndex<1>(src, static_cast<std::size_t>(x)) != 0 ? (is32 ? dst[x] : 0u) : (dst[x] | 0xFF000000u);
   }
   r.kind = PixelKind::Masked;
   return r;

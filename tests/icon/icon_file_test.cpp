@@ -230,7 +230,7 @@ TEST(ReadIconFile, KeepsDirectoryOrderAndSkipsWhatTheModelCannotHold) {
   EXPECT_FALSE(icon::readIconFile(iconFile({{16, notSquare}}))) << "nothing the model can hold";
 }
 
-TEST(ReadIconFile, ThirtyTwoBitsWithEveryAlphaZeroIsReadByItsMask) {
+TEST(ReadIconFile, ThirtyTwoBitsWithEveryAlphaZeroIsReadByItsMaskKeepingItsColours) {
   const int side = 16;
   Bytes data = bitmapEntry(Depth::bits32, side);
   for (std::size_t at = 40 + 3; at < 40 + 4 * side * side; at += 4) data[at] = 0;
@@ -238,8 +238,12 @@ TEST(ReadIconFile, ThirtyTwoBitsWithEveryAlphaZeroIsReadByItsMask) {
   ASSERT_TRUE(read) << read.reason();
   EXPECT_TRUE(samePixels(read->images[0], imageOf(side, Storage::colour32WithMask, [](int x, int y) {
                            Pixel p = patternPixel(x, y);
-                           return p.alpha == 0 ? Pixel{} : Pixel{p.blue, p.green, p.red, 255};
+                           return Pixel{p.blue, p.green, p.red, std::uint8_t(p.alpha == 0 ? 0 : 255)};
                          })));
+  // Written again and read, it keeps every byte of its pixels.
+  const auto again = icon::readIconFile(*icon::writeIconFile(*read));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *read);
 }
 
 // --- Writing ----------------------------------------------------------------
