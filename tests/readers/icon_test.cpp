@@ -169,10 +169,12 @@ TEST(ReadIcon, ThirtyTwoBitsUsesAlphaUnlessEveryAlphaByteIsZero) {
   EXPECT_TRUE(samePicture(read(makeIcon(1, {{32, 0, dibFromBmp(bmp, pattern)}})), 5, 3,
                           [](int x, int y) { return (c5x3(x, y) & 0x00FFFFFF) | 0x80000000u; }, kAlphaIcon));
 
+  // Every alpha byte 0: the mask decides, and a masked pixel keeps its colour.
   Bytes zero = bmp;
   for (std::size_t i = get32(bmp, 10) + 3; i < zero.size(); i += 4) zero[i] = 0;
   EXPECT_TRUE(samePicture(read(makeIcon(1, {{32, 0, dibFromBmp(zero, pattern)}})), 5, 3,
-                          masked(c5x3), kMaskedIcon));
+                          [](int x, int y) { return pattern(x, y) ? c5x3(x, y) & 0x00FFFFFF : c5x3(x, y); },
+                          kAlphaIcon));
 
   // One non-zero alpha byte is enough to take the alpha channel.
   Bytes one = zero;
