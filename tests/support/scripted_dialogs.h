@@ -57,8 +57,10 @@ class ScriptedDialogs final : public toolkit::Dialogs {
   std::optional<QStringList> chooseFiles(const toolkit::FileRequest& request) override {
     fileRequests.push_back(request);
     if (fileLists.empty()) return std::nullopt;
-    auto paths = std::move(fileLists.front());
+    const bool cancelled = !fileLists.front();
+    const QStringList paths = fileLists.front().value_or(QStringList());
     fileLists.pop_front();
+    if (cancelled) return std::nullopt;
     return paths;
   }
 
