@@ -764,6 +764,28 @@ TEST(QtDialogs, FileDialogsOpenInTheFolderGivenWithTheNameGiven) {
   }
 }
 
+TEST(QtDialogs, AnOpenDialogForSeveralFilesReturnsEveryFileChosen) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid()) << "no temporary folder";
+  for (const char* name : {"icon-16.png", "icon-32.png"})
+    ASSERT_TRUE(toolkit::writeWholeFile(dir.filePath(QString::fromUtf8(name)), {'P'}));
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    shown = true;
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    static_cast<QDialog*>(dialog)->accept();  // the two names as proposed
+    if (dialog->isVisible()) dialog->reject();
+  });
+  toolkit::QtDialogs dialogs;
+  const auto chosen = dialogs.chooseFiles({toolkit::FileDialogKind::openSeveral, QStringLiteral("图像文件|*.png"),
+                                           dir.path(), QStringLiteral("\"icon-16.png\" \"icon-32.png\""), {}});
+  ASSERT_TRUE(shown) << "no file dialog was shown";
+  EXPECT_EQ(chosen.value_or(QStringList()),
+            (QStringList{dir.filePath(QStringLiteral("icon-16.png")), dir.filePath(QStringLiteral("icon-32.png"))}));
+}
+
 TEST(QtDialogs, MessageBoxesSpeakChineseAndReportTheButtonPressed) {
   struct Case {
     toolkit::MessageKind kind;
