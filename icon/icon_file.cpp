@@ -10,11 +10,14 @@
 //
 // Reading stands on the readers' icon parsing (readers/icon.cpp), which
 // checks the directory and every image against the file's bytes. The model
-// holds square images of 1 to 256 pixels only: other entries are skipped.
+// holds square images of 1 to 256 pixels only: other entries are skipped, and
+// so is an entry whose data overlaps an earlier one's.
 
 #include "icon/icon_file.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "readers/byte_order.h"
@@ -161,11 +164,22 @@ readers::Result<Icon> readIconFile(readers::ByteView bytes) {
   const auto entries = readers::readIconDirectory(bytes);
   if (!entries) return entries.refusal();
   std::vector<readers::IconImage> square;
+  // Each image is read from data no other kept image uses, so what the model
+  // holds is what the file's bytes really fill, not one image's data counted
+  // a thousand times; the total is bounded all the same.
+  std::map<std::uint64_t, std::uint64_t> usedData;  // start to end
+  const auto overlapsUsed = [&usedData](std::uint64_t start, std::uint64_t end) {
+    const auto after = usedData.lower_bound(start);
+    if (after != usedData.end() && after->first < end) return true;
+    return after != usedData.begin() && std::prev(after)->second > start;
+  };
   std::int64_t pixels = 0;
   for (const readers::IconImage& entry : *entries) {
     if (entry.width != entry.height || entry.width > largestImageSide) continue;
+    const std::uint64_t end = std::uint64_t{entry.offset} + entry.size;
+    if (overlapsUsed(entry.offset, end)) continue;
+    usedData.emplace(entry.offset, end);
     square.push_back(entry);
-    // Entries may share their data: the total, not the file's length, bounds what is kept.
     pixels += std::int64_t{entry.width} * entry.height;
     if (pixels > readers::maxPixels) return readers::refuse("icon images too large together");
   }
@@ -177,7 +191,7 @@ readers::Result<Icon> readIconFile(readers::ByteView bytes) {
       if (firstRefusal.empty()) firstRefusal = raster.reason();
       continue;
     }
-    // The decoded size is the header's, which describe() read; checked all the same.
+    // The decoded size is the one the image's header gave the listing; checked all the same.
     if (raster->width != entry.width || raster->height != entry.height) continue;
     icon.images.push_back(imageOf(*raster, storageOf(entry)));
   }

@@ -21,7 +21,8 @@ std::optional<Bytes> writeIconFile(const Icon& icon);
 // of 1, 4, 8, 24 and 32 bits (24-bit and lower kept as colour24WithMask,
 // 32-bit with or without an AND mask as colour32WithMask) and PNG images.
 // Entries that are not square or larger than 256 pixels are skipped: the
-// model has no place for them; so is an entry that cannot be decoded. A
+// model has no place for them; so is an entry that cannot be decoded or whose
+// data overlaps an earlier entry's (no icon writer shares data). A
 // 32-bit image whose alpha bytes are all 0 is read by its mask, as other
 // readers do: opaque where it is clear. Below 32 bits a masked pixel is
 // transparent black; every other pixel keeps its colour bytes, alpha 0

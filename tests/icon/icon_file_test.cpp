@@ -228,6 +228,19 @@ TEST(ReadIconFile, KeepsDirectoryOrderAndSkipsWhatTheModelCannotHold) {
   EXPECT_EQ(read->images[2].side, 1);
 
   EXPECT_FALSE(icon::readIconFile(iconFile({{16, notSquare}}))) << "nothing the model can hold";
+
+  // Entries whose data overlaps an earlier one's are left out, whoever's
+  // data they point at: a thousand entries cannot make one image a thousand.
+  Bytes shared = iconFile({{16, pngEntry(16)}, {20, pngEntry(20)}, {16, pngEntry(16)}});
+  ASSERT_EQ(icon::readIconFile(shared)->images.size(), 3u);
+  const std::size_t first = 6, third = 6 + 2 * 16;
+  for (const std::uint32_t surplus : {0, 1}) {  // the first's data, and one byte of the second's more
+    put32(shared, third + 12, *le::read32(shared, first + 12));
+    put32(shared, third + 8, *le::read32(shared, first + 8) + surplus);
+    const auto read = icon::readIconFile(shared);
+    ASSERT_TRUE(read) << read.reason();
+    EXPECT_EQ(read->images.size(), 2u) << "surplus " << surplus;
+  }
 }
 
 TEST(ReadIconFile, ThirtyTwoBitsWithEveryAlphaZeroIsReadByItsMaskKeepingItsColours) {
@@ -426,16 +439,13 @@ TEST(ReadIconFile, HostileDirectoriesAndClaimsAreRefusedWithAReason) {
          return iconFile({{16, dib}});
        },
        "truncated AND mask"},
-      {"1025 entries sharing one 256 PNG",
+      {"1025 images of 256 claimed by their headers",
        [] {
-         Bytes b = iconFile(std::vector<Entry>(1025, Entry{0, Bytes{}}));
-         const Bytes png = pngEntry(256);
-         for (std::size_t i = 0; i < 1025; ++i) {
-           put32(b, 6 + 16 * i + 8, static_cast<std::uint32_t>(png.size()));
-           put32(b, 6 + 16 * i + 12, static_cast<std::uint32_t>(b.size()));
-         }
-         b.insert(b.end(), png.begin(), png.end());
-         return b;
+         Bytes header = bitmapEntry(Depth::bits32, 1);
+         header.resize(40);
+         put32(header, 4, 256);
+         put32(header, 8, 512);
+         return iconFile(std::vector<Entry>(1025, Entry{0, header}));
        },
        "icon images too large together"},
   };
