@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -159,21 +160,20 @@ std::optional<std::vector<Source>> sourcesOf(const toolkit::PictureBytes& given,
   return sources;
 }
 
-// A drawing at each of the sizes. Nothing when one cannot be drawn.
+// A drawing at each of the sizes. Nothing when one comes back at another
+// size than asked.
 std::optional<std::vector<QImage>> drawnAtSizes(const toolkit::Picture& drawing, std::span<const QSize> sizes) {
   std::vector<QImage> drawn;
-  for (const QSize size : sizes) {
-    QImage image = drawing.drawnAt(size);
-    if (image.size() != size) return std::nullopt;
-    drawn.push_back(std::move(image));
-  }
+  for (const QSize size : sizes) drawn.push_back(drawing.drawnAt(size));
+  if (!std::ranges::equal(drawn, sizes, [](const QImage& image, QSize size) { return image.size() == size; }))
+    return std::nullopt;
   return drawn;
 }
 
-// How one size is made: taken whole, or area-averaged from `from` into
-// `place`. A drawing's `from` is filled in once it has been drawn.
+// How one size is made: its image taken whole, or area-averaged from `from`
+// into `place`. A drawing's `from` is filled in once it has been drawn.
 struct Plan {
-  std::optional<icon::Image> taken;
+  std::optional<icon::Image> image;
   const QImage* from = nullptr;
   QRect place;
 };
@@ -202,7 +202,7 @@ Conversion perSizeIcon(Format format, std::span<const toolkit::PictureBytes> pic
     Plan plan;
     if (!source.picture) {
       if (source.image.side == spec.side) {
-        plan.taken = icon::Image{spec.side, spec.storage, source.image.bgra};
+        plan.image = icon::Image{spec.side, spec.storage, source.image.bgra};
       } else {
         if (iconImages[index].isNull()) iconImages[index] = toolkit::qImageOf(source.image);
         plan = {std::nullopt, &iconImages[index], whole};
@@ -213,7 +213,7 @@ Conversion perSizeIcon(Format format, std::span<const toolkit::PictureBytes> pic
     } else {
       const QImage& picture = source.picture->imageFor(spec.side);
       if (picture.size() == whole.size())
-        plan.taken = exactly(picture, spec);
+        plan.image = exactly(picture, spec);
       else
         plan = {std::nullopt, &picture, placement(picture.size(), spec.side, options)};
     }
@@ -233,30 +233,20 @@ Conversion perSizeIcon(Format format, std::span<const toolkit::PictureBytes> pic
     if (sources[chosen[k]].isDrawing()) plans[k].from = &drawings[chosen[k]][drawingsTaken[chosen[k]]++];
 
   // Every size made from one picture is averaged in one pass over it.
-  std::vector<std::optional<icon::Image>> images(specs.size());
-  std::vector<bool> done(specs.size(), false);
-  for (std::size_t k = 0; k < specs.size(); ++k) {
-    if (plans[k].taken) {
-      images[k] = std::move(plans[k].taken);
-      continue;
-    }
-    if (done[k]) continue;
-    std::vector<std::size_t> sameSource;
+  std::map<const QImage*, std::vector<std::size_t>> averagedFrom;
+  for (std::size_t k = 0; k < plans.size(); ++k)
+    if (!plans[k].image) averagedFrom[plans[k].from].push_back(k);
+  for (const auto& [from, madeHere] : averagedFrom) {
     std::vector<QSize> sizes;
-    for (std::size_t m = k; m < specs.size(); ++m)
-      if (!plans[m].taken && plans[m].from == plans[k].from) {
-        sameSource.push_back(m);
-        sizes.push_back(plans[m].place.size());
-        done[m] = true;
-      }
-    const std::vector<Pixels> averages = areaAverages(*plans[k].from, sizes);
-    for (std::size_t n = 0; n < sameSource.size(); ++n) {
-      const std::size_t m = sameSource[n];
-      images[m] = imageOf(placed(averages[n], plans[m].place, specs[m].side), specs[m]);
+    for (const std::size_t k : madeHere) sizes.push_back(plans[k].place.size());
+    const std::vector<Pixels> averages = areaAverages(*from, sizes);
+    for (std::size_t n = 0; n < madeHere.size(); ++n) {
+      Plan& plan = plans[madeHere[n]];
+      plan.image = imageOf(placed(averages[n], plan.place, specs[madeHere[n]].side), specs[madeHere[n]]);
     }
   }
   icon::Icon icon;
-  for (auto& image : images) icon.images.push_back(std::move(*image));
+  for (Plan& plan : plans) icon.images.push_back(std::move(*plan.image));
   return {std::move(icon), {}};
 }
 
