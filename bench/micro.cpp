@@ -14,7 +14,7 @@
 #include <string>
 
 #include "convert/make_icon.h"
-#include "icon/operations.h"
+#include "icon/editing.h"
 #include "toolkit/canvas.h"
 #include "toolkit/files.h"
 #include "toolkit/picture.h"
@@ -147,25 +147,32 @@ void BM_GridRedraw32(benchmark::State& state) {
 BENCHMARK(BM_GridRedraw32)->Unit(benchmark::kMicrosecond);
 
 // One cell end to end, as a drag paints it: the grid cell, the colour grid,
-// the actual-size preview pixel and the working icon.
+// the actual-size preview pixel and the stroke on the icon's image, one
+// stroke a pass over the grid.
 void BM_PaintOneCell32(benchmark::State& state) {
   toolkit::Canvas grid = editGrid();
   toolkit::Canvas preview(QSize(32, 32), true);
   icon::ColourGrid colours = patternGrid();
-  icon::Bytes workingIcon = icon::workingIcon(Size::x32, icon::Bytes(icon::colourBitmapLength(Size::x32), 0)).value();
+  icon::Image image = icon::blankImage(gridSide, icon::Storage::colour24WithMask);
   const icon::Colour colour = icon::rgb(200, 30, 60);
   grid.setBrushColour(colour);
+  std::optional<icon::Stroke> stroke;
   int cell = 0;
   for (auto _ : state) {
     const int column = cell % gridSide;
     const int row = cell / gridSide;
     cell = (cell + 1) % (gridSide * gridSide);
+    if (!stroke) stroke.emplace(image, icon::Paint{.transparent = false, .colour = colour});
     drawCell(grid, column, row);
     colours.set(gridSide - 1 - row, column, colour);
     preview.setPixel(column, row, colour);
-    if (!icon::paintPixel(workingIcon, Size::x32, column + 1, row + 1, colour)) {
-      state.SkipWithError("working icon refused the cell");
+    if (!stroke->paint({column, row})) {
+      state.SkipWithError("the image refused the cell");
       return;
+    }
+    if (cell == 0) {
+      benchmark::DoNotOptimize(stroke->finish());
+      stroke.reset();
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -47,15 +48,18 @@ QImage sourceFor(const toolkit::Picture& picture, int side, QRect place) {
   return picture.document.empty() ? picture.imageFor(side) : picture.drawnAt(place.size());
 }
 
-// The source area-averaged into `place` of a square; transparent where it
-// does not reach.
-Square placed(const QImage& source, QRect place, int side) {
+// Pixels of place's size put into `place` of a square; transparent where
+// they do not reach.
+Square placed(const Pixels& pixels, QRect place, int side) {
   Square square(static_cast<std::size_t>(side) * side, 0);
-  const Pixels pixels = areaAverage(source, place.width(), place.height());
   for (int y = 0; y < pixels.height; ++y)
     std::copy_n(pixels.argb.begin() + static_cast<std::ptrdiff_t>(y) * pixels.width, pixels.width,
                 square.begin() + static_cast<std::ptrdiff_t>(place.y() + y) * side + place.x());
   return square;
+}
+
+Square placed(const QImage& source, QRect place, int side) {
+  return placed(areaAverage(source, place.width(), place.height()), place, side);
 }
 
 Square averaged(const toolkit::Picture& picture, int side, Options options) {
@@ -156,27 +160,23 @@ std::optional<std::vector<Source>> sourcesOf(const toolkit::PictureBytes& given,
   return sources;
 }
 
-// A drawing at each of the sizes. Nothing when one cannot be drawn.
+// A drawing at each of the sizes. Nothing when one comes back at another
+// size than asked.
 std::optional<std::vector<QImage>> drawnAtSizes(const toolkit::Picture& drawing, std::span<const QSize> sizes) {
   std::vector<QImage> drawn;
-  for (const QSize size : sizes) {
-    QImage image = drawing.drawnAt(size);
-    if (image.size() != size) return std::nullopt;
-    drawn.push_back(std::move(image));
-  }
+  for (const QSize size : sizes) drawn.push_back(drawing.drawnAt(size));
+  if (!std::ranges::equal(drawn, sizes, [](const QImage& image, QSize size) { return image.size() == size; }))
+    return std::nullopt;
   return drawn;
 }
 
-// One size from a source that is not a drawing.
-icon::Image imageFrom(const Source& source, ImageSpec spec, Options options) {
-  if (!source.picture) {
-    if (source.image.side == spec.side) return {spec.side, spec.storage, source.image.bgra};
-    return imageOf(placed(toolkit::qImageOf(source.image), QRect(0, 0, spec.side, spec.side), spec.side), spec);
-  }
-  const QImage& picture = source.picture->imageFor(spec.side);
-  if (picture.size() == QSize(spec.side, spec.side)) return exactly(picture, spec);
-  return imageOf(placed(picture, placement(picture.size(), spec.side, options), spec.side), spec);
-}
+// How one size is made: its image taken whole, or area-averaged from `from`
+// into `place`. A drawing's `from` is filled in once it has been drawn.
+struct Plan {
+  std::optional<icon::Image> image;
+  const QImage* from = nullptr;
+  QRect place;
+};
 
 Conversion perSizeIcon(Format format, std::span<const toolkit::PictureBytes> pictures, Options options) {
   const int detail = pictureDetail(format);
@@ -191,16 +191,36 @@ Conversion perSizeIcon(Format format, std::span<const toolkit::PictureBytes> pic
 
   const std::span<const ImageSpec> specs = imagesOf(format);
   std::vector<std::size_t> chosen;
-  std::vector<QRect> places;
+  std::vector<Plan> plans;
+  std::vector<QImage> iconImages(sources.size());  // an icon file's images as Qt holds them, when averaged
   // Each drawing is drawn at every size it is chosen for in one go.
   std::vector<std::vector<QSize>> drawingSizes(sources.size());
   for (const ImageSpec& spec : specs) {
     const std::size_t index = pictureForSide(candidates, spec.side);
-    chosen.push_back(index);
     const Source& source = sources[index];
-    places.push_back(source.isDrawing() ? placement(source.picture->size(), spec.side, options) : QRect());
-    if (source.isDrawing()) drawingSizes[index].push_back(places.back().size());
+    const QRect whole(0, 0, spec.side, spec.side);
+    Plan plan;
+    if (!source.picture) {
+      if (source.image.side == spec.side) {
+        plan.image = icon::Image{spec.side, spec.storage, source.image.bgra};
+      } else {
+        if (iconImages[index].isNull()) iconImages[index] = toolkit::qImageOf(source.image);
+        plan = {std::nullopt, &iconImages[index], whole};
+      }
+    } else if (source.isDrawing()) {
+      plan.place = placement(source.picture->size(), spec.side, options);
+      drawingSizes[index].push_back(plan.place.size());
+    } else {
+      const QImage& picture = source.picture->imageFor(spec.side);
+      if (picture.size() == whole.size())
+        plan.image = exactly(picture, spec);
+      else
+        plan = {std::nullopt, &picture, placement(picture.size(), spec.side, options)};
+    }
+    chosen.push_back(index);
+    plans.push_back(std::move(plan));
   }
+
   std::vector<std::vector<QImage>> drawings(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (drawingSizes[i].empty()) continue;
@@ -208,18 +228,25 @@ Conversion perSizeIcon(Format format, std::span<const toolkit::PictureBytes> pic
     if (!drawn) return failed(Failure::drawingRefused);
     drawings[i] = std::move(*drawn);
   }
-
-  icon::Icon icon;
   std::vector<std::size_t> drawingsTaken(sources.size(), 0);
-  for (std::size_t k = 0; k < specs.size(); ++k) {
-    const std::size_t index = chosen[k];
-    if (sources[index].isDrawing()) {
-      const QImage& drawing = drawings[index][drawingsTaken[index]++];
-      icon.images.push_back(imageOf(placed(drawing, places[k], specs[k].side), specs[k]));
-    } else {
-      icon.images.push_back(imageFrom(sources[index], specs[k], options));
+  for (std::size_t k = 0; k < specs.size(); ++k)
+    if (sources[chosen[k]].isDrawing()) plans[k].from = &drawings[chosen[k]][drawingsTaken[chosen[k]]++];
+
+  // Every size made from one picture is averaged in one pass over it.
+  std::map<const QImage*, std::vector<std::size_t>> averagedFrom;
+  for (std::size_t k = 0; k < plans.size(); ++k)
+    if (!plans[k].image) averagedFrom[plans[k].from].push_back(k);
+  for (const auto& [from, madeHere] : averagedFrom) {
+    std::vector<QSize> sizes;
+    for (const std::size_t k : madeHere) sizes.push_back(plans[k].place.size());
+    const std::vector<Pixels> averages = areaAverages(*from, sizes);
+    for (std::size_t n = 0; n < madeHere.size(); ++n) {
+      Plan& plan = plans[madeHere[n]];
+      plan.image = imageOf(placed(averages[n], plan.place, specs[madeHere[n]].side), specs[madeHere[n]]);
     }
   }
+  icon::Icon icon;
+  for (Plan& plan : plans) icon.images.push_back(std::move(*plan.image));
   return {std::move(icon), {}};
 }
 
