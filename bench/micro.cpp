@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "convert/conversion.h"
+#include "convert/make_icon.h"
 #include "icon/operations.h"
 #include "toolkit/canvas.h"
 #include "toolkit/files.h"
@@ -24,8 +24,8 @@ namespace {
 
 using icon::Size;
 
-// What toolkit::decodePicture asks the readers for.
-constexpr int decodeMinSide = 2 * toolkit::largestDrawnSide;
+// What the window asks the readers for in the classic formats.
+const int decodeMinSide = convert::pictureDetail(convert::Format::single16);
 
 std::string inputsFolder;
 
@@ -64,16 +64,22 @@ void BM_ReadWholeFile(benchmark::State& state) {
   }
 }
 
-// "转　　换" from a decoded picture: the shared conversion to a new icon.
-void convertPicture(benchmark::State& state, const std::string& name, icon::Layout layout) {
-  const auto picture = toolkit::decodePicture(input(name));
+// "转　　换" from a picture read as the window reads it for the format.
+void convertPicture(benchmark::State& state, const std::string& name, convert::Format format) {
+  icon::Bytes bytes = input(name);
+  toolkit::PictureRef picture = toolkit::decodePicture(bytes, convert::pictureDetail(format));
   if (!picture) {
     state.SkipWithError(("cannot decode " + name).c_str());
     return;
   }
+  const toolkit::PictureBytes pictures[] = {{std::move(bytes), std::move(picture)}};
   for (auto _ : state) {
-    const auto icon = convert::convert(layout, {picture, nullptr}, {});
-    benchmark::DoNotOptimize(icon->file.data());
+    const convert::Conversion converted = convert::makeIcon(format, pictures, {});
+    if (!converted.icon) {
+      state.SkipWithError(("cannot convert " + name).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(converted.icon->images.data());
   }
 }
 
@@ -175,9 +181,10 @@ void registerDrawsScaled() {
 
 void registerConversions() {
   for (const char* name : {"photo.jpg", "small.png"})
-    for (const auto& [format, layout] : {std::pair{"16", icon::Layout::single16}, {"both", icon::Layout::both}})
-      benchmark::RegisterBenchmark(("BM_Convert/" + std::string(name) + "/" + format).c_str(), convertPicture, name,
-                                   layout)
+    for (const auto& [label, format] : {std::pair{"16", convert::Format::single16}, {"both", convert::Format::both},
+                                        {"multi", convert::Format::multiSize}})
+      benchmark::RegisterBenchmark(("BM_Convert/" + std::string(name) + "/" + label).c_str(), convertPicture, name,
+                                   format)
           ->Unit(benchmark::kMicrosecond);
 }
 

@@ -24,6 +24,8 @@ class ScriptedDialogs final : public toolkit::Dialogs {
   std::deque<toolkit::Answer> answers;
   // Paths (or nothing, for cancel) the file dialogs return, in order.
   std::deque<std::optional<QString>> files;
+  // What open dialogs that take several files at once return, in order.
+  std::deque<std::optional<QStringList>> fileLists;
   std::deque<std::optional<icon::Colour>> colours;
 
   std::vector<ShownMessage> messages;
@@ -50,6 +52,14 @@ class ScriptedDialogs final : public toolkit::Dialogs {
     files.pop_front();
     if (cancelled) return std::nullopt;
     return path;
+  }
+
+  std::optional<QStringList> chooseFiles(const toolkit::FileRequest& request) override {
+    fileRequests.push_back(request);
+    if (fileLists.empty()) return std::nullopt;
+    auto paths = std::move(fileLists.front());
+    fileLists.pop_front();
+    return paths;
   }
 
   std::optional<icon::Colour> chooseColour(icon::Colour) override {

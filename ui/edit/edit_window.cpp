@@ -16,8 +16,6 @@ namespace {
 
 using toolkit::placed;
 
-// The layout was drawn for this outer size; the client area keeps its margins.
-constexpr QSize outerSize(409, 300);
 constexpr QSize clientSize(403, 273);
 // The grid's drawing area is a square of this side: the 16 image in cells of
 // 16 pixels, the 32 image in cells of 8.
@@ -61,7 +59,7 @@ EditWindow::EditWindow(icon::Icon icon, convert::Format format, toolkit::Dialogs
   chooseEditedImages(format);
   highlightLabel();
   for (std::size_t edited = 0; edited < edited_.size(); ++edited) showImage(edited);
-  toolkit::centreOnScreen(this, outerSize);
+  toolkit::centreOnScreen(this);
 }
 
 std::optional<icon::Icon> EditWindow::run() {
