@@ -191,7 +191,7 @@ readers::Result<Icon> readIconFile(readers::ByteView bytes) {
       if (firstRefusal.empty()) firstRefusal = raster.reason();
       continue;
     }
-    // The decoded size is the header's, which describe() read; checked all the same.
+    // The decoded size is the one the image's header gave the listing; checked all the same.
     if (raster->width != entry.width || raster->height != entry.height) continue;
     icon.images.push_back(imageOf(*raster, storageOf(entry)));
   }

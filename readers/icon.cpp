@@ -25,11 +25,11 @@
 //
 // Pixels: a 32-bit DIB with any non-zero alpha byte, or with no AND mask,
 // gives straight alpha (kind Alpha) and the AND mask is ignored. Otherwise
-// (other depths, or 32 bits with all alpha bytes 0 and a mask) the AND mask
-// decides: a set bit gives 0x00000000 (transparent, colour dropped; at 32
-// bits the colour stays, with its alpha 0, so an icon written again keeps its
-// bytes), a clear bit the XOR colour with alpha 0xFF (kind Masked). isIcon is
-// true for icons and cursors, PNG ones included.
+// the AND mask decides: a clear bit gives the XOR colour with alpha 0xFF; a
+// set bit gives 0x00000000 below 32 bits (transparent, colour dropped: kind
+// Masked), and at 32 bits (all alpha bytes 0) the colour with alpha 0, kept
+// so that an icon read and written again keeps its bytes (kind Alpha). isIcon
+// is true for icons and cursors, PNG ones included.
 
 #include <algorithm>
 #include <array>
@@ -152,7 +152,7 @@ Decoded readDibIcon(ByteView image) {
     for (int x = 0; x < r.width; ++x)
       dst[x] = packedIndex<1>(src, static_cast<std::size_t>(x)) != 0 ? (is32 ? dst[x] : 0u) : (dst[x] | 0xFF000000u);
   }
-  r.kind = PixelKind::Masked;
+  r.kind = is32 ? PixelKind::Alpha : PixelKind::Masked;
   return r;
 }
 

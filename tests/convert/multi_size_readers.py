@@ -7,9 +7,9 @@ picture, computed here from its definition.
 
 WRITER writes the icon of PICTURE (write_icon); QT_READER gives the images
 Qt's ico plugin reads (read_icon_with_qt). Readers: Pillow, ImageMagick and Qt
-(every image), GdkPixbuf (the image it chooses from the whole file, and each
-size from the file with its directory cut after that size's entry, since it
-only ever gives its largest). A pixel may be one level off in alpha, and in
+(every image), GdkPixbuf (every bitmap: it gives only the largest, so each
+smaller size from the same bytes with the directory cut after its entry; its
+icon loader skips PNG entries, the 256 image). A pixel may be one level off in alpha, and in
 colour where it is not fully transparent; a transparent pixel's colour is
 nobody's concern. Qt's pixels are premultiplied, and compared so. Needs
 Debian's python3 with python3-pil, python3-gi, gir1.2-gdkpixbuf-2.0 and
@@ -176,14 +176,16 @@ def gdkpixbuf_pixels(data):
 
 
 def gdkpixbuf_images(path, sides, _):
+    """GdkPixbuf's icon loader skips PNG entries (the 256 image) and gives
+    the largest bitmap."""
+    bitmaps = [side for side in sides if side < 256]
     data = Path(path).read_bytes()
     side, pixels = gdkpixbuf_pixels(data)
-    if side not in sides:
+    if side != bitmaps[-1]:
         raise AssertionError(f"GdkPixbuf chooses {side}x{side}")
     yield "GdkPixbuf", side, pixels
-    # The same bytes with the directory cut after entry i: GdkPixbuf takes
-    # the largest entry, so each size in turn.
-    for count, side in enumerate(sides, start=1):
+    # The same bytes with the directory cut after entry i: each size in turn.
+    for count, side in enumerate(bitmaps[:-1], start=1):
         cut = data[:4] + struct.pack("<H", count) + data[6:]
         have, pixels = gdkpixbuf_pixels(cut)
         if have != side:

@@ -174,7 +174,7 @@ TEST(ReadIcon, ThirtyTwoBitsUsesAlphaUnlessEveryAlphaByteIsZero) {
   for (std::size_t i = get32(bmp, 10) + 3; i < zero.size(); i += 4) zero[i] = 0;
   EXPECT_TRUE(samePicture(read(makeIcon(1, {{32, 0, dibFromBmp(zero, pattern)}})), 5, 3,
                           [](int x, int y) { return pattern(x, y) ? c5x3(x, y) & 0x00FFFFFF : c5x3(x, y); },
-                          kMaskedIcon));
+                          kAlphaIcon));
 
   // One non-zero alpha byte is enough to take the alpha channel.
   Bytes one = zero;

@@ -57,10 +57,8 @@ class ScriptedDialogs final : public toolkit::Dialogs {
   std::optional<QStringList> chooseFiles(const toolkit::FileRequest& request) override {
     fileRequests.push_back(request);
     if (fileLists.empty()) return std::nullopt;
-    // As chooseFile does: GCC 12 takes a moved-out optional list for
-    // uninitialised wherever this is inlined.
     const bool cancelled = !fileLists.front();
-    QStringList paths = fileLists.front().value_or(QStringList());
+    const QStringList paths = fileLists.front().value_or(QStringList());
     fileLists.pop_front();
     if (cancelled) return std::nullopt;
     return paths;

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -155,7 +157,7 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
       {"单选框2", "分组框1", {6, 39, 84, 18}, "单32×32"},
       {"单选框3", "分组框1", {6, 57, 102, 18}, "16×16,32×32"},
       {"单选框4", "分组框1", {6, 75, 102, 18}, "多尺寸(16~256)"},
-      {"单选框5", "分组框1", {6, 93, 102, 18}, "网站图标(16,32,48)"},
+      {"单选框5", "分组框1", {6, 93, 107, 18}, "网站图标(16,32,48)"},
       {"保持比例", "", {138, 256, 108, 18}, "保持比例"},
       {"图片数", "", {6, 222, 114, 18}, ""},
   };
@@ -173,6 +175,13 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
     if (auto* l = qobject_cast<QLabel*>(control)) shown = l->text();
     EXPECT_EQ(shown, text);
   }
+  // The fifth format's caption is the widest: it must still be read whole.
+  QStyleOptionButton option;
+  option.initFrom(window.单选框5);
+  option.text = window.单选框5->text();
+  const QRect room = window.单选框5->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, window.单选框5);
+  EXPECT_LE(room.left() + window.单选框5->fontMetrics().horizontalAdvance(option.text), window.单选框5->width())
+      << "单选框5's caption is cut off";
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel - Dalvern"));
   EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "fixed size";
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);

@@ -73,7 +73,12 @@ void MainWindow::buildLayout() {
   单选框2 = placed(new QRadioButton(QStringLiteral("单32×32"), 分组框1), "单选框2", {6, 39, 84, 18});
   单选框3 = placed(new QRadioButton(QStringLiteral("16×16,32×32"), 分组框1), "单选框3", {6, 57, 102, 18});
   单选框4 = placed(new QRadioButton(QStringLiteral("多尺寸(16~256)"), 分组框1), "单选框4", {6, 75, 102, 18});
-  单选框5 = placed(new QRadioButton(QStringLiteral("网站图标(16,32,48)"), 分组框1), "单选框5", {6, 93, 102, 18});
+  // Its caption is wider than the group leaves room for: narrowed to fit up
+  // to the frame, as the group cannot grow without moving the buttons.
+  单选框5 = placed(new QRadioButton(QStringLiteral("网站图标(16,32,48)"), 分组框1), "单选框5", {6, 93, 107, 18});
+  QFont narrowed = 单选框5->font();
+  narrowed.setStretch(85);
+  单选框5->setFont(narrowed);
   for (QRadioButton* format : {单选框1, 单选框2, 单选框3, 单选框4, 单选框5}) {
     format->setAccessibleName(format->text());
     connect(format, &QRadioButton::toggled, this, &MainWindow::showPictureCount);
