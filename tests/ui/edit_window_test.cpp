@@ -1,6 +1,6 @@
 // The edit window over an icon of a classic format, driven with mouse and
-// key events while it runs modally. Every drive fails its test when the
-// window did not open.
+// key events while it runs modally, and the main window's 编辑 around it.
+// Every drive fails its test when the window did not open.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,14 @@
 #include <QBitmap>
 #include <QMenu>
 
+#include <QTemporaryDir>
+
 #include "edit_window_driver.h"
+#include "icon/icon_file.h"
 #include "support/scripted_dialogs.h"
 #include "toolkit/checkerboard.h"
+#include "toolkit/files.h"
+#include "ui/main/main_window.h"
 
 namespace {
 
@@ -912,6 +917,106 @@ TEST_F(EditWindowTest, TransparentPixelsOfTheGivenIconAreEditedAsIfMadeByHand) {
     undo(window.按钮1);
     expectShows(placesOf(window, 32), opened);
   });
+}
+
+// "编　　辑" in the main window, the other side of the seam: the window
+// opens only on an icon of the format shown, and what 确定 keeps becomes the
+// icon shown, saved and cleared.
+class MainWindowEditTest : public testing::Test {
+ protected:
+  testing_support::ScriptedDialogs dialogs;
+  ui::MainWindow main{dialogs, [](int) {}};
+  QTemporaryDir dir;
+
+  // Pattern pictures of 16 and 32 pixels, which the classic formats take
+  // pixel for pixel; 多尺寸 and 网站图标 take both at once.
+  void convertPatterns(QRadioButton* format) {
+    const QString small = dir.filePath(QStringLiteral("16.bmp"));
+    const QString large = dir.filePath(QStringLiteral("32.bmp"));
+    ASSERT_TRUE(toolkit::writeWholeFile(small, testing_support::bmp24(16, 16, testing_support::patternColour)));
+    ASSERT_TRUE(toolkit::writeWholeFile(large, testing_support::bmp24(32, 32, testing_support::patternColour)));
+    format->click();
+    if (format == main.单选框4 || format == main.单选框5) dialogs.fileLists = {QStringList{small, large}};
+    else dialogs.files = {format == main.单选框2 ? large : small, large};  // the two-image format asks twice
+    main.选择图片->click();
+    main.转换->click();
+    ASSERT_TRUE(main.document().icon) << "nothing converted";
+  }
+
+  testing_support::ModalRun pressEdit(const std::function<void(EditWindow&)>& drive = [](EditWindow&) {}) {
+    return testing_support::runModal<EditWindow>("the edit window", [&] { main.编辑->click(); }, drive);
+  }
+};
+
+struct StaleCase {
+  const char* name;
+  QRadioButton* ui::MainWindow::*converted;
+  QRadioButton* ui::MainWindow::*checkedNow;
+};
+
+TEST_F(MainWindowEditTest, RefusesWhenNothingIsConvertedOrTheFormatChangedSince) {
+  EXPECT_FALSE(pressEdit().opened);
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<ShownMessage>{
+                {QStringLiteral("还未进行转换！"), toolkit::MessageKind::warningOk, QStringLiteral("警告")}}));
+
+  const StaleCase cases[] = {
+      {"16x16 converted, 32x32 checked", &ui::MainWindow::单选框1, &ui::MainWindow::单选框2},
+      {"16x16 converted, both checked", &ui::MainWindow::单选框1, &ui::MainWindow::单选框3},
+      {"both converted, 16x16 checked", &ui::MainWindow::单选框3, &ui::MainWindow::单选框1},
+      {"32x32 converted, both checked", &ui::MainWindow::单选框2, &ui::MainWindow::单选框3},
+      {"多尺寸 converted, both checked", &ui::MainWindow::单选框4, &ui::MainWindow::单选框3},
+      {"both converted, 多尺寸 checked", &ui::MainWindow::单选框3, &ui::MainWindow::单选框4},
+  };
+  for (const StaleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    convertPatterns(main.*c.converted);
+    const std::optional<icon::Icon> converted = main.document().icon;
+    (main.*c.checkedNow)->click();
+    dialogs.messages.clear();
+    EXPECT_FALSE(pressEdit().opened);
+    EXPECT_EQ(dialogs.messages, (std::vector<ShownMessage>{{QStringLiteral("图标格式已改变，请重新转换！"),
+                                                            toolkit::MessageKind::warningOk, QStringLiteral("警告")}}));
+    EXPECT_EQ(main.document().icon, converted);
+  }
+}
+
+TEST_F(MainWindowEditTest, WhatOkKeepsIsShownSavedAndClearedAndWhatIsDroppedIsNot) {
+  convertPatterns(main.单选框3);
+  icon::Icon want = *main.document().icon;
+  for (icon::Image& image : want.images) icon::setPixel(image, {0, 0}, transparent);
+  EXPECT_TRUE(pressEdit([](EditWindow& window) {
+                click(window, {0, 0});
+                pressLabel(window, window.标签2);
+                click(window, {0, 0});
+                window.按钮1->click();
+              }).closedByDrive);
+  EXPECT_EQ(main.document().icon, want);
+  // The icon canvases show the edited images, the transparent cell on the checkerboard.
+  for (toolkit::CanvasWidget* canvas : {main.图标画板1, main.图标画板2}) {
+    EXPECT_EQ(pixelOf(canvas, 0, 0), toolkit::checkerLight);
+    EXPECT_EQ(pixelOf(canvas, 1, 0), patternAt(1, 0));
+  }
+
+  // Dropped edits leave the icon and its canvases as they were.
+  dialogs.answers = {toolkit::Answer::yes};
+  const QImage shown16 = main.图标画板1->canvas().image();
+  EXPECT_TRUE(pressEdit([](EditWindow& window) {
+                click(window, {40, 40});
+                window.按钮2->click();
+              }).closedByDrive);
+  EXPECT_EQ(main.document().icon, want);
+  EXPECT_EQ(main.图标画板1->canvas().image(), shown16);
+
+  const QString path = dir.filePath(QStringLiteral("edited.ico"));
+  dialogs.files = {path};
+  main.保存->click();
+  EXPECT_EQ(toolkit::readWholeFile(path), icon::writeIconFile(want));
+  EXPECT_EQ(pixelOf(main.图标画板1, 0, 0), toolkit::checkerLight) << "saving keeps the edited icon shown";
+
+  main.清除->click();
+  EXPECT_EQ(main.图标画板1->canvas().image().pixel(0, 0), toolkit::defaultColour().rgb());
+  EXPECT_EQ(main.图标画板2->canvas().image().pixel(1, 0), toolkit::defaultColour().rgb());
 }
 
 }  // namespace
