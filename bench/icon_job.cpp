@@ -2,16 +2,20 @@
 // so it can be timed against other whole processes: read the file, decode
 // it, show it in the 84x84 preview, convert it and write the icon. The same
 // library calls as "选择图片", "转　　换" and "保存图标", in the same order,
-// the conversion the window's own; in the two-image format the
-// one file is chosen for both previews. "multi" is the multi-size icon,
-// its picture read with the detail its 256 image needs. Prints the milliseconds from the file
-// chosen to the first preview shown, and those of "转　　换".
+// the format, its read detail and the conversion the window's own; in the
+// two-image format the one file is chosen for both previews. Prints the
+// milliseconds from the file chosen to the first preview shown, and those of
+// "转　　换".
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
-#include "convert/conversion.h"
+#include "convert/make_icon.h"
+#include "icon/icon_file.h"
 #include "toolkit/canvas.h"
 #include "toolkit/files.h"
 #include "toolkit/picture.h"
@@ -20,16 +24,14 @@ namespace {
 
 constexpr QSize previewArea(84, 84);
 
-// The classic layouts, and the multi-size icon, which has none.
-struct Format {
-  std::optional<icon::Layout> layout;
-};
+using convert::Format;
 
-std::optional<Format> formatFor(const char* format) {
-  if (std::strcmp(format, "16") == 0) return Format{icon::Layout::single16};
-  if (std::strcmp(format, "32") == 0) return Format{icon::Layout::single32};
-  if (std::strcmp(format, "both") == 0) return Format{icon::Layout::both};
-  if (std::strcmp(format, "multi") == 0) return Format{std::nullopt};
+std::optional<Format> formatFor(const char* name) {
+  constexpr std::pair<const char*, Format> names[] = {{"16", Format::single16},    {"32", Format::single32},
+                                                       {"both", Format::both},      {"multi", Format::multiSize},
+                                                       {"favicon", Format::favicon}};
+  for (const auto& [known, format] : names)
+    if (std::strcmp(name, known) == 0) return format;
   return std::nullopt;
 }
 
@@ -42,12 +44,13 @@ toolkit::Canvas mainWindowCanvas(QSize area, bool keepsDrawing) {
   return canvas;
 }
 
-// `other` is the other preview, as the main window passes it.
-bool loadPreview(toolkit::Canvas& preview, const QString& path, const toolkit::Canvas& other, int detail) {
-  auto picture = toolkit::readPictureFile(path, other.backgroundPictureWithDecoded(), detail);
-  if (!picture) return false;
-  preview.setDecodedBackgroundPicture(std::move(*picture));
-  return true;
+// The picture as the window keeps it, shown in the preview; `known` is what
+// the window holds already, decoded once when the same file comes again.
+std::optional<toolkit::PictureBytes> choose(toolkit::Canvas& preview, const QString& path,
+                                            const toolkit::PictureBytes& known, int detail) {
+  auto picture = toolkit::readPictureFile(path, known, detail);
+  if (picture) preview.setDecodedBackgroundPicture({{}, picture->picture});
+  return picture;
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -59,33 +62,38 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 int main(int argc, char** argv) {
   const auto format = argc == 4 ? formatFor(argv[2]) : std::nullopt;
   if (!format) {
-    std::fprintf(stderr, "usage: %s <picture> 16|32|both|multi <output.ico>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <picture> 16|32|both|multi|favicon <output.ico>\n", argv[0]);
     return 2;
   }
-  const auto& layout = format->layout;
-  const int detail = layout ? 2 * toolkit::largestDrawnSide : convert::multiSizeDetail;
+  const int detail = convert::pictureDetail(*format);
   const QString picturePath = QString::fromLocal8Bit(argv[1]);
 
   toolkit::Canvas preview1 = mainWindowCanvas(previewArea, false);
   toolkit::Canvas preview2 = mainWindowCanvas(previewArea, false);
+  std::vector<toolkit::PictureBytes> pictures;
   const auto chosen = std::chrono::steady_clock::now();
-  const bool loaded = loadPreview(preview1, picturePath, preview2, detail);
+  auto first = choose(preview1, picturePath, {}, detail);
   const double previewShown = millisecondsSince(chosen);
-  if (!loaded || (layout == icon::Layout::both && !loadPreview(preview2, picturePath, preview1, detail))) {
+  if (first) pictures.push_back(std::move(*first));
+  if (first && *format == Format::both) {
+    if (auto second = choose(preview2, picturePath, pictures.front(), detail)) pictures.push_back(std::move(*second));
+  }
+  if (pictures.size() != (*format == Format::both ? 2u : 1u)) {
     std::fprintf(stderr, "%s: not a picture this program reads\n", argv[1]);
     return 1;
   }
 
-  // "转　　换": the shared conversion, from the decoded previews to the icon.
+  // "转　　换": the shared conversion, from the pictures the window holds to the icon.
   const auto converting = std::chrono::steady_clock::now();
-  const auto converted =
-      layout ? convert::convert(*layout,
-                                {preview1.decodedPicture(),
-                                 layout == icon::Layout::both ? preview2.decodedPicture() : nullptr},
-                                {})
-             : convert::convertMultiSize(preview1.backgroundPictureWithDecoded(), {});
+  const convert::Conversion converted = convert::makeIcon(*format, pictures, {});
   const double convertMs = millisecondsSince(converting);
-  if (!converted || !toolkit::writeWholeFile(QString::fromLocal8Bit(argv[3]), converted->file)) {
+  if (!converted.icon) {
+    std::fprintf(stderr, "%s: no icon made (failure %d)\n", argv[1], static_cast<int>(converted.failure));
+    return 1;
+  }
+  // "保存图标".
+  const auto file = icon::writeIconFile(*converted.icon);
+  if (!file || !toolkit::writeWholeFile(QString::fromLocal8Bit(argv[3]), *file)) {
     std::fprintf(stderr, "%s: cannot write the icon\n", argv[3]);
     return 1;
   }

@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "convert/conversion.h"
-#include "icon/operations.h"
+#include "convert/make_icon.h"
+#include "icon/editing.h"
 #include "toolkit/canvas.h"
 #include "toolkit/files.h"
 #include "toolkit/picture.h"
@@ -24,8 +24,8 @@ namespace {
 
 using icon::Size;
 
-// What toolkit::decodePicture asks the readers for.
-constexpr int decodeMinSide = 2 * toolkit::largestDrawnSide;
+// What the window asks the readers for in the classic formats.
+const int decodeMinSide = convert::pictureDetail(convert::Format::single16);
 
 std::string inputsFolder;
 
@@ -64,16 +64,22 @@ void BM_ReadWholeFile(benchmark::State& state) {
   }
 }
 
-// "转　　换" from a decoded picture: the shared conversion to a new icon.
-void convertPicture(benchmark::State& state, const std::string& name, icon::Layout layout) {
-  const auto picture = toolkit::decodePicture(input(name));
+// "转　　换" from a picture read as the window reads it for the format.
+void convertPicture(benchmark::State& state, const std::string& name, convert::Format format) {
+  icon::Bytes bytes = input(name);
+  toolkit::PictureRef picture = toolkit::decodePicture(bytes, convert::pictureDetail(format));
   if (!picture) {
     state.SkipWithError(("cannot decode " + name).c_str());
     return;
   }
+  const toolkit::PictureBytes pictures[] = {{std::move(bytes), std::move(picture)}};
   for (auto _ : state) {
-    const auto icon = convert::convert(layout, {picture, nullptr}, {});
-    benchmark::DoNotOptimize(icon->file.data());
+    const convert::Conversion converted = convert::makeIcon(format, pictures, {});
+    if (!converted.icon) {
+      state.SkipWithError(("cannot convert " + name).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(converted.icon->images.data());
   }
 }
 
@@ -141,25 +147,32 @@ void BM_GridRedraw32(benchmark::State& state) {
 BENCHMARK(BM_GridRedraw32)->Unit(benchmark::kMicrosecond);
 
 // One cell end to end, as a drag paints it: the grid cell, the colour grid,
-// the actual-size preview pixel and the working icon.
+// the actual-size preview pixel and the stroke on the icon's image, one
+// stroke a pass over the grid.
 void BM_PaintOneCell32(benchmark::State& state) {
   toolkit::Canvas grid = editGrid();
   toolkit::Canvas preview(QSize(32, 32), true);
   icon::ColourGrid colours = patternGrid();
-  icon::Bytes workingIcon = icon::workingIcon(Size::x32, icon::Bytes(icon::colourBitmapLength(Size::x32), 0)).value();
+  icon::Image image = icon::blankImage(gridSide, icon::Storage::colour24WithMask);
   const icon::Colour colour = icon::rgb(200, 30, 60);
   grid.setBrushColour(colour);
+  std::optional<icon::Stroke> stroke;
   int cell = 0;
   for (auto _ : state) {
     const int column = cell % gridSide;
     const int row = cell / gridSide;
     cell = (cell + 1) % (gridSide * gridSide);
+    if (!stroke) stroke.emplace(image, icon::Paint{.transparent = false, .colour = colour});
     drawCell(grid, column, row);
     colours.set(gridSide - 1 - row, column, colour);
     preview.setPixel(column, row, colour);
-    if (!icon::paintPixel(workingIcon, Size::x32, column + 1, row + 1, colour)) {
-      state.SkipWithError("working icon refused the cell");
+    if (!stroke->paint({column, row})) {
+      state.SkipWithError("the image refused the cell");
       return;
+    }
+    if (cell == 0) {
+      benchmark::DoNotOptimize(stroke->finish());
+      stroke.reset();
     }
   }
 }
@@ -175,9 +188,10 @@ void registerDrawsScaled() {
 
 void registerConversions() {
   for (const char* name : {"photo.jpg", "small.png"})
-    for (const auto& [format, layout] : {std::pair{"16", icon::Layout::single16}, {"both", icon::Layout::both}})
-      benchmark::RegisterBenchmark(("BM_Convert/" + std::string(name) + "/" + format).c_str(), convertPicture, name,
-                                   layout)
+    for (const auto& [label, format] : {std::pair{"16", convert::Format::single16}, {"both", convert::Format::both},
+                                        {"multi", convert::Format::multiSize}})
+      benchmark::RegisterBenchmark(("BM_Convert/" + std::string(name) + "/" + label).c_str(), convertPicture, name,
+                                   format)
           ->Unit(benchmark::kMicrosecond);
 }
 

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/state.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/startup.h"
 #include "ui/main/main_window.h"
@@ -53,9 +52,8 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
   toolkit::startToolkit();
-  app::State state;
   toolkit::QtDialogs dialogs;
-  ui::MainWindow window(state, dialogs, [](int code) { QCoreApplication::exit(code); });
+  ui::MainWindow window(dialogs, [](int code) { QCoreApplication::exit(code); });
   window.open();
   return QApplication::exec();
 }

@@ -1,10 +1,13 @@
 // ICO and CUR reader on arbitrary bytes, PNG entries included: the largest
 // image at the toolkit's minSide, as the program reads it for the preview,
-// and the other images at full size, as it reads them for the icon sizes.
+// and the other images at full size, as it reads them for the icon sizes;
+// then the whole file into the icon model, which written and read again must
+// come back the same.
 
 #include <algorithm>
 
 #include "fuzz/raster_check.h"
+#include "icon/icon_file.h"
 #include "readers/readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,5 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::requireSound(image);
   }
   if (readers::bestIconImage(*images, 16) >= images->size()) std::abort();
+
+  const auto model = icon::readIconFile(bytes);
+  if (!model) return 0;
+  for (const icon::Image& image : model->images)
+    if (!icon::isValid(image)) std::abort();
+  const auto written = icon::writeIconFile(*model);
+  if (!written) std::abort();
+  const auto again = icon::readIconFile(*written);
+  if (!again || *again != *model) std::abort();
   return 0;
 }

@@ -20,8 +20,15 @@ std::optional<Bytes> writeIconFile(const Icon& icon);
 // Every square image of an icon or cursor file, in directory order: bitmaps
 // of 1, 4, 8, 24 and 32 bits (24-bit and lower kept as colour24WithMask,
 // 32-bit with or without an AND mask as colour32WithMask) and PNG images.
-// Refused, with a reason for the programmer, when the file is not an icon
-// or cursor or holds no image that can be read.
+// Entries that are not square or larger than 256 pixels are skipped: the
+// model has no place for them; so is an entry that cannot be decoded or whose
+// data overlaps an earlier entry's (no icon writer shares data). A
+// 32-bit image whose alpha bytes are all 0 is read by its mask, as other
+// readers do: opaque where it is clear. Below 32 bits a masked pixel is
+// transparent black; every other pixel keeps its colour bytes, alpha 0
+// included, so an icon read and written is read back the same. Refused,
+// with a reason for the programmer, when the file is not an icon or cursor or
+// holds no image that can be read.
 readers::Result<Icon> readIconFile(readers::ByteView bytes);
 
 }  // namespace icon

@@ -19,13 +19,17 @@
 // = 2 x icon height (odd or <= 0 refused), a colour table (colours-used
 // entries, or 2^bits for 1 to 8 bits when 0), the XOR rows of 1, 4, 8, 16, 24
 // or 32 bits, then the 1-bit AND mask; all rows bottom-up and padded to 4
-// bytes, the AND mask included (a DIB without a whole AND mask is refused).
+// bytes, the AND mask included. Below 32 bits a DIB without a whole AND mask
+// is refused; a 32-bit one may end after its colour rows (Pillow writes such
+// icons, and other readers take them).
 //
-// Pixels: a 32-bit DIB with any non-zero alpha byte gives straight alpha
-// (kind Alpha) and the AND mask is ignored. Otherwise (other depths, or 32 bits
-// with all alpha bytes 0) the AND mask decides: a set bit gives 0x00000000
-// (transparent, colour dropped), a clear bit the XOR colour with alpha 0xFF
-// (kind Masked). isIcon is true for icons and cursors, PNG ones included.
+// Pixels: a 32-bit DIB with any non-zero alpha byte, or with no AND mask,
+// gives straight alpha (kind Alpha) and the AND mask is ignored. Otherwise
+// the AND mask decides: a clear bit gives the XOR colour with alpha 0xFF; a
+// set bit gives 0x00000000 below 32 bits (transparent, colour dropped: kind
+// Masked), and at 32 bits (all alpha bytes 0) the colour with alpha 0, kept
+// so that an icon read and written again keeps its bytes (kind Alpha). isIcon
+// is true for icons and cursors, PNG ones included.
 
 #include <algorithm>
 #include <array>
@@ -112,8 +116,11 @@ Decoded readDibIcon(ByteView image) {
   const std::uint64_t xorSize = dib::rowStride(width, header->bitCount) * static_cast<std::uint64_t>(height);
   const std::uint64_t andStride = dib::rowStride(width, 1);
   const std::uint64_t andSize = andStride * static_cast<std::uint64_t>(height);
-  if (xorOffset > image.size() || !dataCanFill(image.size() - xorOffset, 1, xorSize + andSize))
+  if (xorOffset > image.size() || !dataCanFill(image.size() - xorOffset, 1, xorSize))
     return refuse("truncated pixel data");
+  const bool is32 = header->bitCount == 32;
+  const bool hasMask = dataCanFill(image.size() - xorOffset, 1, xorSize + andSize);
+  if (!hasMask && !is32) return refuse("truncated AND mask");
 
   const auto palette =
       dib::readPalette(image, header->tableOffset, header->bitCount <= 8 ? entries : 0, header->entrySize);
@@ -121,7 +128,6 @@ Decoded readDibIcon(ByteView image) {
 
   auto builder = RasterBuilder::create(static_cast<int>(width), static_cast<int>(height), PixelKind::Alpha, 0);
   if (!builder) return refuse("picture size out of range");
-  const bool is32 = header->bitCount == 32;
   const Status decoded =
       dib::decodePixels(*header, *palette, /*bottomUp=*/true,
                         image.subspan(static_cast<std::size_t>(xorOffset), static_cast<std::size_t>(xorSize)),
@@ -133,7 +139,7 @@ Decoded readDibIcon(ByteView image) {
   if (is32) {
     std::uint32_t anyAlpha = 0;
     for (const std::uint32_t v : r.argb) anyAlpha |= v;
-    if ((anyAlpha & 0xFF000000u) != 0) {
+    if ((anyAlpha & 0xFF000000u) != 0 || !hasMask) {
       r.kind = PixelKind::Alpha;
       return r;
     }
@@ -144,9 +150,9 @@ Decoded readDibIcon(ByteView image) {
     const std::uint8_t* src = mask + andStride * static_cast<std::uint64_t>(r.height - 1 - y);
     std::uint32_t* dst = r.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width);
     for (int x = 0; x < r.width; ++x)
-      dst[x] = packedIndex<1>(src, static_cast<std::size_t>(x)) != 0 ? 0u : (dst[x] | 0xFF000000u);
+      dst[x] = packedIndex<1>(src, static_cast<std::size_t>(x)) != 0 ? (is32 ? dst[x] : 0u) : (dst[x] | 0xFF000000u);
   }
-  r.kind = PixelKind::Masked;
+  r.kind = is32 ? PixelKind::Alpha : PixelKind::Masked;
   return r;
 }
 

@@ -134,11 +134,10 @@ void makeFixedWindow(QWidget* window, const QString& title, QSize clientSize) {
   window->setFixedSize(clientSize);
 }
 
-void centreOnScreen(QWidget* window, QSize nominalOuterSize) {
+void centreOnScreen(QWidget* window) {
   const QScreen* screen = window->screen();
   if (!screen) return;
-  const QRect frame = window->frameGeometry();
-  const QSize outer = frame.size() != window->size() ? frame.size() : nominalOuterSize;
+  const QSize outer = window->frameGeometry().size();
   const QRect available = screen->geometry();
   window->move(available.x() + (available.width() - outer.width()) / 2,
                available.y() + (available.height() - outer.height()) / 2);

@@ -87,7 +87,8 @@ Widget* placed(Widget* widget, const char* name, QRect geometry) {
 void makeFixedWindow(QWidget* window, const QString& title, QSize clientSize);
 
 // Centres a window by its outer size: the real frame once the window
-// manager has given it one, else the outer size the layout was drawn for.
-void centreOnScreen(QWidget* window, QSize nominalOuterSize);
+// manager has given it one, else the window's own size, which is all of it
+// where there is no window manager.
+void centreOnScreen(QWidget* window);
 
 }  // namespace toolkit

@@ -34,20 +34,39 @@ Answer QtDialogs::messageBox(const QString& text, MessageKind kind, const QStrin
   return answer == QMessageBox::Yes ? Answer::yes : Answer::no;
 }
 
-std::optional<QString> QtDialogs::chooseFile(const FileRequest& request) {
+namespace {
+
+// The paths chosen in Qt's file dialog; empty when it was cancelled.
+QStringList runFileDialog(const FileRequest& request) {
   QFileDialog dialog(QApplication::activeWindow());
   dialog.setWindowModality(Qt::ApplicationModal);
   const bool save = request.kind == FileDialogKind::save;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(save                                            ? QFileDialog::AnyFile
+                     : request.kind == FileDialogKind::openSeveral ? QFileDialog::ExistingFiles
+                                                                   : QFileDialog::ExistingFile);
   dialog.setNameFilters(qtNameFilters(request.filter));
   // The list shows the descriptions as written: thirty patterns would not fit.
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setDefaultSuffix(request.defaultExtension);
   if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().constFirst();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+}  // namespace
+
+std::optional<QString> QtDialogs::chooseFile(const FileRequest& request) {
+  const QStringList chosen = runFileDialog(request);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.constFirst();
+}
+
+std::optional<QStringList> QtDialogs::chooseFiles(const FileRequest& request) {
+  QStringList chosen = runFileDialog(request);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen;
 }
 
 std::optional<icon::Colour> QtDialogs::chooseColour(icon::Colour initial) {
@@ -57,6 +76,8 @@ std::optional<icon::Colour> QtDialogs::chooseColour(icon::Colour initial) {
 }
 
 std::optional<QString> FileDialog::run(Dialogs& dialogs) { return dialogs.chooseFile(request); }
+
+std::optional<QStringList> FileDialog::runForSeveral(Dialogs& dialogs) { return dialogs.chooseFiles(request); }
 
 QString picturesFolder() {
   const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

@@ -3,6 +3,7 @@
 // the window handlers can be driven by a script in tests.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "icon/types.h"
@@ -13,7 +14,8 @@ namespace toolkit {
 enum class MessageKind { warningOk, informationOk, informationYesNo };
 enum class Answer { ok, yes, no };
 
-enum class FileDialogKind { open, save };
+// openSeveral: several existing files chosen at once.
+enum class FileDialogKind { open, openSeveral, save };
 
 struct FileRequest {
   FileDialogKind kind = FileDialogKind::open;
@@ -30,6 +32,8 @@ class Dialogs {
   virtual Answer messageBox(const QString& text, MessageKind kind, const QString& title) = 0;
   // The chosen full path, or nothing when cancelled.
   virtual std::optional<QString> chooseFile(const FileRequest& request) = 0;
+  // Every path chosen in a dialog of kind openSeveral, or nothing when cancelled.
+  virtual std::optional<QStringList> chooseFiles(const FileRequest& request) = 0;
   // A colour, never the default-colour marker; nothing when cancelled.
   virtual std::optional<icon::Colour> chooseColour(icon::Colour initial) = 0;
 };
@@ -39,6 +43,7 @@ class QtDialogs final : public Dialogs {
  public:
   Answer messageBox(const QString& text, MessageKind kind, const QString& title) override;
   std::optional<QString> chooseFile(const FileRequest& request) override;
+  std::optional<QStringList> chooseFiles(const FileRequest& request) override;
   std::optional<icon::Colour> chooseColour(icon::Colour initial) override;
 };
 
@@ -48,7 +53,10 @@ class FileDialog {
  public:
   FileRequest request;
 
+  // One path, in a dialog of kind open or save.
   std::optional<QString> run(Dialogs& dialogs);
+  // Every path chosen, in a dialog of kind openSeveral.
+  std::optional<QStringList> runForSeveral(Dialogs& dialogs);
 };
 
 // Where an open dialog starts before any picture was chosen: the user's

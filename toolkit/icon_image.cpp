@@ -16,4 +16,14 @@ QImage qImageOf(const icon::Image& image) {
   return out;
 }
 
+PictureRef pictureOf(const icon::Image& image) {
+  QImage shown = qImageOf(image);
+  if (shown.isNull()) return nullptr;
+  Picture picture;
+  picture.image = std::move(shown);
+  picture.isIcon = true;
+  picture.hasTransparency = true;
+  return std::make_shared<const Picture>(std::move(picture));
+}
+
 }  // namespace toolkit

@@ -6,10 +6,11 @@
 
 namespace toolkit {
 
-std::optional<QString> firstLocalFile(const QMimeData& data) {
-  const QList<QUrl> urls = data.urls();
-  if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return std::nullopt;
-  return urls.constFirst().toLocalFile();
+QStringList localFiles(const QMimeData& data) {
+  QStringList paths;
+  for (const QUrl& url : data.urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  return paths;
 }
 
 icon::Bytes imageDataAsPng(const QMimeData& data) {

@@ -3,16 +3,15 @@
 // what the other program offers.
 
 #include <QMimeData>
-#include <QString>
-#include <optional>
+#include <QStringList>
 
 #include "icon/types.h"
 
 namespace toolkit {
 
-// The first of the offered URLs, when it names a local file; several files
-// dropped or copied at once count as their first.
-std::optional<QString> firstLocalFile(const QMimeData& data);
+// The offered URLs that name local files, in their order: several files are
+// often dropped or copied at once.
+QStringList localFiles(const QMimeData& data);
 
 // Offered image data (a screenshot, a picture copied in another program) as
 // the bytes of a PNG file, so it is read like any picture file. Empty when

@@ -1,5 +1,5 @@
-// The conversion from decoded pictures to icons, and the commit of edited
-// icons, without any window.
+// The classic formats' conversion from decoded pictures to icons, and the
+// check that an icon still fits its format, without any window.
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,14 @@
 #include <cmath>
 #include <functional>
 
-#include "convert/conversion.h"
-#include "icon/operations.h"
+#include "convert/make_icon.h"
+#include "icon/icon_file.h"
 #include "support/pictures.h"
 #include "toolkit/picture.h"
 
 namespace {
 
-using icon::Layout;
-using icon::Size;
+using convert::Format;
 using testing_support::bmp24;
 using testing_support::patternColour;
 
@@ -30,18 +29,15 @@ icon::Bytes fixture(const char* path) {
 
 toolkit::PictureRef decoded(const icon::Bytes& file) { return toolkit::decodePicture(file); }
 
-// What an icon file holds at one pixel of one image, y from the top.
+// What an image holds at one pixel, y from the top.
 struct IconPixel {
   QRgb colour;
   bool transparent;
 };
 
-IconPixel pixelAt(const icon::Bytes& file, const icon::ImagePlacement& image, int x, int y) {
-  const int side = icon::side(image.size);
-  const std::size_t row = static_cast<std::size_t>(side - 1 - y);
-  const std::uint8_t* bgr = &file[image.colourBitmap + row * icon::colourRowStride(image.size) + 3 * x];
-  const std::uint8_t mask = file[image.transparencyMask + row * icon::maskRowStride + x / 8];
-  return {qRgb(bgr[2], bgr[1], bgr[0]), (mask & (0x80 >> (x % 8))) != 0};
+IconPixel pixelAt(const icon::Image& image, int x, int y) {
+  const std::uint8_t* p = &image.bgra[4 * (static_cast<std::size_t>(y) * image.side + x)];
+  return {qRgb(p[2], p[1], p[0]), p[3] == 0};
 }
 
 // Straight-alpha 0xAARRGGBB of picture pixel (x, y).
@@ -78,12 +74,11 @@ Average averageAt(const Source& source, QSize picture, QRect place, int x, int y
 // Checks one image of an icon against the area average of the picture drawn
 // into `place`, transparent outside it. A pixel whose average alpha lies
 // within `tieMargin` of the threshold may go either way.
-void expectAreaAverage(const icon::Bytes& file, const icon::ImagePlacement& image, const Source& source,
-                       QSize picture, QRect place, int tolerance) {
-  const int side = icon::side(image.size);
+void expectAreaAverage(const icon::Image& image, const Source& source, QSize picture, QRect place, int tolerance) {
+  const int side = image.side;
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {
-      const IconPixel have = pixelAt(file, image, x, y);
+      const IconPixel have = pixelAt(image, x, y);
       if (!place.contains(x, y)) {
         ASSERT_TRUE(have.transparent && have.colour == qRgb(0, 0, 0)) << "margin pixel " << x << "," << y;
         continue;
@@ -106,8 +101,10 @@ Source ofImage(const QImage& image) {
   return [image](int x, int y) { return image.pixel(x, y); };
 }
 
-std::optional<convert::Icon> convertOne(Layout layout, const toolkit::PictureRef& picture, bool keep = false) {
-  return convert::convert(layout, {picture, nullptr}, {.keepProportions = keep});
+std::optional<icon::Icon> convertOne(Format format, const icon::Bytes& file, bool keep = false) {
+  const toolkit::PictureBytes pictures[] = {{file, decoded(file)}};
+  if (!pictures[0].picture) ADD_FAILURE() << "the picture did not decode";
+  return convert::makeIcon(format, pictures, {.keepProportions = keep}).icon;
 }
 
 // A PNG of straight-alpha pixels, written by Qt.
@@ -132,35 +129,36 @@ TEST(Conversion, OpaquePicturesAtLeastIconSizedGiveTheIconsOfEarlierVersions) {
   struct Case {
     const char* name;
     icon::Bytes picture;
-    Layout layout;
+    Format format;
     const char* sha256;
   };
   const Case cases[] = {
-      {"pattern 40x40", bmp24(40, 40, patternColour), Layout::both,
+      {"pattern 40x40", bmp24(40, 40, patternColour), Format::both,
        "6539a4de48e566289f68f69ff6bd3828b5536656a85bf05b2fb3fef3be8cda6b"},
-      {"pattern 100x60", bmp24(100, 60, patternColour), Layout::both,
+      {"pattern 100x60", bmp24(100, 60, patternColour), Format::both,
        "5fa6ff6bfc58e6f653cda135bd0909bd838392e8de3152788dd248cb3e81d566"},
-      {"pattern 32x200", bmp24(32, 200, patternColour), Layout::both,
+      {"pattern 32x200", bmp24(32, 200, patternColour), Format::both,
        "de5584e47f3d999078092e0efcdd2fea021d9f3fa41ec9b5cc70f6a2fa58d697"},
-      {"pattern 16x16", bmp24(16, 16, patternColour), Layout::single16,
+      {"pattern 16x16", bmp24(16, 16, patternColour), Format::single16,
        "09c58d72194f2261986e5af760b5fe7d5598c64295e61bb35049be9bc95b6a49"},
-      {"pattern 1000x700, reduced while read", bmp24(1000, 700, patternColour), Layout::single32,
+      {"pattern 1000x700, reduced while read", bmp24(1000, 700, patternColour), Format::single32,
        "414e30378ad24962b230f19b924a1c5454832f3e0ffb4075beb1851a164669ce"},
-      {"photo 400x300", fixture("jpeg/halves-400x300.jpg"), Layout::both,
+      {"photo 400x300", fixture("jpeg/halves-400x300.jpg"), Format::both,
        "acf33b7a5547c10c9c4a0ac1509fd55452d61679ad721412ecdbe3a05a8bbb2f"},
-      {"RGBA PNG 40x40, alpha 255 everywhere", opaqueRgbaPng(40), Layout::both,
+      {"RGBA PNG 40x40, alpha 255 everywhere", opaqueRgbaPng(40), Format::both,
        "aa4bd7b39481b1bcdb146e9691cb3c039823dde350ffc5664032210ba6ae8d42"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto picture = decoded(c.picture);
-    ASSERT_TRUE(picture) << "the picture did not decode";
-    const auto icon = convertOne(c.layout, picture);
+    const auto icon = convertOne(c.format, c.picture);
     ASSERT_TRUE(icon);
-    const QByteArray hash =
-        QCryptographicHash::hash(QByteArrayView(icon->file.data(), static_cast<qsizetype>(icon->file.size())),
-                                 QCryptographicHash::Sha256)
-            .toHex();
+    EXPECT_TRUE(convert::fitsFormat(*icon, c.format));
+    const auto file = icon::writeIconFile(*icon);
+    ASSERT_TRUE(file);
+    const QByteArray hash = QCryptographicHash::hash(
+                                QByteArrayView(file->data(), static_cast<qsizetype>(file->size())),
+                                QCryptographicHash::Sha256)
+                                .toHex();
     EXPECT_EQ(hash.toStdString(), c.sha256);
   }
 }
@@ -222,17 +220,18 @@ TEST(Conversion, EachFormatsTransparencyBecomesTheMask) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const auto picture = decoded(fixture(c.file));
+    const icon::Bytes file = fixture(c.file);
+    const auto picture = decoded(file);
     ASSERT_TRUE(picture) << "the fixture did not decode";
     const bool ownImage32 = static_cast<bool>(c.source32);
     ASSERT_EQ(picture->size(), ownImage32 ? c.size32 : c.size);
-    const auto icon = convertOne(Layout::both, picture);
+    const auto icon = convertOne(Format::both, file);
     ASSERT_TRUE(icon);
-    for (const icon::ImagePlacement& image : icon::bothLayout.images) {
-      SCOPED_TRACE(icon::side(image.size));
-      const QRect whole(0, 0, icon::side(image.size), icon::side(image.size));
-      const bool use32 = ownImage32 && image.size == icon::Size::x32;
-      expectAreaAverage(icon->file, image, use32 ? c.source32 : c.source, use32 ? c.size32 : c.size, whole, 1);
+    for (const icon::Image& image : icon->images) {
+      SCOPED_TRACE(image.side);
+      const QRect whole(0, 0, image.side, image.side);
+      const bool use32 = ownImage32 && image.side == 32;
+      expectAreaAverage(image, use32 ? c.source32 : c.source, use32 ? c.size32 : c.size, whole, 1);
     }
   }
 }
@@ -242,23 +241,21 @@ TEST(Conversion, AlphaBelow128IsTransparentBlackAndFrom128ItsOwnColourUnblended)
   QImage image(16, 16, QImage::Format_ARGB32);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) image.setPixel(x, y, withAlpha(patternColour(x, y), x < 8 ? 127 : 128));
-  const auto picture = decoded(pngOf(image));
-  ASSERT_TRUE(picture) << "the PNG did not decode";
-  const auto icon = convertOne(Layout::both, picture);
+  const auto icon = convertOne(Format::both, pngOf(image));
   ASSERT_TRUE(icon);
-  for (const icon::ImagePlacement& placed : icon::bothLayout.images) {
-    const int factor = icon::side(placed.size) / 16;
-    for (int y = 0; y < icon::side(placed.size); ++y)
-      for (int x = 0; x < icon::side(placed.size); ++x) {
-        const IconPixel have = pixelAt(icon->file, placed, x, y);
+  for (const icon::Image& placed : icon->images) {
+    const int factor = placed.side / 16;
+    for (int y = 0; y < placed.side; ++y)
+      for (int x = 0; x < placed.side; ++x) {
+        const IconPixel have = pixelAt(placed, x, y);
         const bool left = x / factor < 8;
         ASSERT_EQ(have.transparent, left) << x << "," << y;
         ASSERT_EQ(have.colour, left ? qRgb(0, 0, 0) : (0xFF000000u | patternColour(x / factor, y / factor)))
             << x << "," << y;
       }
   }
-  EXPECT_EQ(icon->images[0].alpha[0], 0) << "bottom-left, alpha 127";
-  EXPECT_EQ(icon->images[0].alpha[15], 0xFF) << "bottom-right, alpha 128";
+  EXPECT_EQ(icon->images[0].bgra[3], 0) << "top-left, alpha 127";
+  EXPECT_EQ(icon->images[0].bgra[4 * 15 + 3], 0xFF) << "top-right, alpha 128";
 }
 
 TEST(Conversion, KeepingProportionsFitsThePictureCentredWithTransparentMargins) {
@@ -274,58 +271,73 @@ TEST(Conversion, KeepingProportionsFitsThePictureCentredWithTransparentMargins) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-    const auto picture = decoded(bmp24(c.width, c.height, patternColour));
+    const icon::Bytes file = bmp24(c.width, c.height, patternColour);
+    const auto picture = decoded(file);
     ASSERT_TRUE(picture) << "the picture did not decode";
-    const auto icon = convertOne(Layout::both, picture, true);
+    const auto icon = convertOne(Format::both, file, true);
     ASSERT_TRUE(icon);
     const QRect at16(c.at32.x() / 2, c.at32.y() / 2, c.at32.width() / 2, c.at32.height() / 2);
-    expectAreaAverage(icon->file, icon::bothLayout.images[0], ofImage(picture->image), picture->size(), at16, 0);
-    expectAreaAverage(icon->file, icon::bothLayout.images[1], ofImage(picture->image), picture->size(), c.at32, 0);
+    expectAreaAverage(icon->images[0], ofImage(picture->image), picture->size(), at16, 0);
+    expectAreaAverage(icon->images[1], ofImage(picture->image), picture->size(), c.at32, 0);
   }
   // Unchecked, the same picture is stretched over the whole square.
-  const auto banner = decoded(bmp24(800, 200, patternColour));
-  ASSERT_TRUE(banner);
-  const auto stretched = convertOne(Layout::single32, banner);
+  const auto stretched = convertOne(Format::single32, bmp24(800, 200, patternColour));
   ASSERT_TRUE(stretched);
-  EXPECT_FALSE(pixelAt(stretched->file, icon::single32Layout.images[0], 5, 0).transparent);
+  EXPECT_FALSE(pixelAt(stretched->images[0], 5, 0).transparent);
 }
 
 TEST(Conversion, SmallPicturesAreEnlargedByAreaAveragingToo) {
   // At a whole factor every picture pixel becomes a block of its colour.
-  const auto sprite = decoded(bmp24(8, 8, patternColour));
-  ASSERT_TRUE(sprite) << "the sprite did not decode";
-  const auto blocks = convertOne(Layout::both, sprite);
+  const auto blocks = convertOne(Format::both, bmp24(8, 8, patternColour));
   ASSERT_TRUE(blocks);
-  for (const icon::ImagePlacement& placed : icon::bothLayout.images) {
-    const int factor = icon::side(placed.size) / 8;
-    for (int y = 0; y < icon::side(placed.size); ++y)
-      for (int x = 0; x < icon::side(placed.size); ++x)
-        ASSERT_EQ(pixelAt(blocks->file, placed, x, y).colour, 0xFF000000u | patternColour(x / factor, y / factor))
+  for (const icon::Image& placed : blocks->images) {
+    const int factor = placed.side / 8;
+    for (int y = 0; y < placed.side; ++y)
+      for (int x = 0; x < placed.side; ++x)
+        ASSERT_EQ(pixelAt(placed, x, y).colour, 0xFF000000u | patternColour(x / factor, y / factor))
             << "factor " << factor << " at " << x << "," << y;
   }
   // Otherwise only the pixels straddling two picture pixels are mixed.
-  const auto odd = decoded(bmp24(13, 7, patternColour));
+  const icon::Bytes oddFile = bmp24(13, 7, patternColour);
+  const auto odd = decoded(oddFile);
   ASSERT_TRUE(odd) << "the 13x7 picture did not decode";
-  const auto mixed = convertOne(Layout::single16, odd);
+  const auto mixed = convertOne(Format::single16, oddFile);
   ASSERT_TRUE(mixed);
-  expectAreaAverage(mixed->file, icon::single16Layout.images[0], ofImage(odd->image), odd->size(), {0, 0, 16, 16}, 0);
+  expectAreaAverage(mixed->images[0], ofImage(odd->image), odd->size(), {0, 0, 16, 16}, 0);
 }
 
-TEST(Conversion, TheTwoImageFormatWithOnePictureMakesBothSizesFromIt) {
-  const auto picture = decoded(fixture("png/c5x3-rgba8.png"));
-  ASSERT_TRUE(picture) << "the fixture did not decode";
-  const auto both = convertOne(Layout::both, picture);
-  const auto single32 = convertOne(Layout::single32, picture);
-  ASSERT_TRUE(both && single32);
+TEST(Conversion, TheTwoImageFormatTakesTheSecondPictureForItsSecondImageOrElseTheFirst) {
+  const icon::Bytes small = fixture("png/c5x3-rgba8.png");
+  const icon::Bytes other = bmp24(8, 8, patternColour);
+  const auto both = convertOne(Format::both, small);
+  const auto single16 = convertOne(Format::single16, small);
+  const auto single32 = convertOne(Format::single32, small);
+  ASSERT_TRUE(both && single16 && single32);
   ASSERT_EQ(both->images.size(), 2u);
-  EXPECT_EQ(both->images[1].pixelBlock, single32->images[0].pixelBlock);
-  EXPECT_EQ(both->images[1].alpha, single32->images[0].alpha);
-  const auto image32 = [](const icon::Bytes& file, const icon::ImagePlacement& placed) {
-    return icon::Bytes(file.begin() + static_cast<std::ptrdiff_t>(placed.imageData),
-                       file.begin() + static_cast<std::ptrdiff_t>(placed.imageData + icon::imageDataLength(Size::x32)));
-  };
-  EXPECT_EQ(image32(both->file, icon::bothLayout.images[1]), image32(single32->file, icon::single32Layout.images[0]));
-  EXPECT_FALSE(convert::convert(Layout::both, {nullptr, picture}, {})) << "no first picture, no icon";
+  EXPECT_EQ(both->images[0], single16->images[0]);
+  EXPECT_EQ(both->images[1], single32->images[0]);
+
+  const toolkit::PictureBytes two[] = {{small, decoded(small)}, {other, decoded(other)}};
+  const auto mixed = convert::makeIcon(Format::both, two, {}).icon;
+  const auto other32 = convertOne(Format::single32, other);
+  ASSERT_TRUE(mixed && other32);
+  EXPECT_EQ(mixed->images[0], single16->images[0]);
+  EXPECT_EQ(mixed->images[1], other32->images[0]);
+}
+
+TEST(Conversion, SaysWhyWhenThereIsNoIcon) {
+  const icon::Bytes notAPicture{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+  const icon::Bytes picture = bmp24(8, 8, patternColour);
+  const toolkit::PictureBytes unreadable[] = {{picture, decoded(picture)}, {notAPicture, nullptr}};
+  for (const Format format : {Format::single16, Format::both, Format::multiSize, Format::favicon}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const convert::Conversion none = convert::makeIcon(format, {}, {});
+    EXPECT_FALSE(none.icon);
+    EXPECT_EQ(none.failure, convert::Failure::noPicture);
+    const convert::Conversion refused = convert::makeIcon(format, unreadable, {});
+    EXPECT_FALSE(refused.icon);
+    EXPECT_EQ(refused.failure, convert::Failure::unreadable);
+  }
 }
 
 TEST(Conversion, AnIconOrCursorMadeHereConvertsBackToItself) {
@@ -334,36 +346,43 @@ TEST(Conversion, AnIconOrCursorMadeHereConvertsBackToItself) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
       image.setPixel(x, y, x < 16 && (x + y) % 2 ? 0u : (0xFF000000u | patternColour(x, y)));
-  const auto first = convertOne(Layout::single32, decoded(pngOf(image)));
+  const auto first = convertOne(Format::single32, pngOf(image));
   ASSERT_TRUE(first);
-  icon::Bytes cursor = first->file;
+  const auto firstFile = icon::writeIconFile(*first);
+  ASSERT_TRUE(firstFile);
+  icon::Bytes cursor = *firstFile;
   cursor[2] = 2;  // the resource type: a cursor
-  for (const icon::Bytes& file : {first->file, cursor}) {
-    const auto again = convertOne(Layout::single32, decoded(file));
-    ASSERT_TRUE(again) << "the icon did not decode";
-    EXPECT_EQ(again->file, first->file);
+  for (const icon::Bytes& file : {*firstFile, cursor}) {
+    const auto again = convertOne(Format::single32, file);
+    ASSERT_TRUE(again) << "the icon did not convert";
+    EXPECT_EQ(*again, *first);
   }
 }
 
-TEST(Conversion, CommitKeepsTheWorkingIconsOfTheLayout) {
-  const auto picture = decoded(bmp24(16, 16, patternColour));
-  ASSERT_TRUE(picture);
-  const icon::Bytes output = convertOne(Layout::both, picture)->file;
-  icon::Bytes working16 = *icon::workingIcon(Size::x16, testing_support::patternBlock(16));
-  icon::Bytes working32 = *icon::workingIcon(Size::x32, testing_support::patternBlock(32));
-  ASSERT_TRUE(icon::makePixelTransparent(working32, Size::x32, 1, 1));
+TEST(FitsFormat, OnlyTheFormatsSidesAndStorageInItsOrder) {
+  const auto blankOf = [](convert::Format format) {
+    icon::Icon icon;
+    for (const convert::ImageSpec& spec : convert::imagesOf(format))
+      icon.images.push_back({spec.side, spec.storage, icon::Bytes(4 * static_cast<std::size_t>(spec.side) * spec.side)});
+    return icon;
+  };
+  const Format formats[] = {Format::single16, Format::single32, Format::both, Format::multiSize, Format::favicon};
+  for (const Format made : formats)
+    for (const Format asked : formats)
+      EXPECT_EQ(convert::fitsFormat(blankOf(made), asked), made == asked)
+          << static_cast<int>(made) << " as " << static_cast<int>(asked);
 
-  EXPECT_EQ(convert::commit(Layout::single16, {}, working16, {}), working16);
-  EXPECT_EQ(convert::commit(Layout::single32, {}, {}, working32), working32);
-  const auto merged = convert::commit(Layout::both, output, working16, working32);
-  ASSERT_TRUE(merged);
-  EXPECT_TRUE(std::equal(output.begin(), output.begin() + 38, merged->begin())) << "header and directory kept";
-  EXPECT_TRUE(pixelAt(*merged, icon::bothLayout.images[1], 0, 0).transparent);
-  EXPECT_EQ(pixelAt(*merged, icon::bothLayout.images[0], 3, 2).colour, 0xFF000000u | patternColour(3, 2));
-
-  EXPECT_FALSE(convert::commit(Layout::single16, {}, working32, {})) << "a 32x32 icon for the 16x16 format";
-  EXPECT_FALSE(convert::commit(Layout::both, output, working16, {})) << "one working icon missing";
-  EXPECT_FALSE(convert::commit(Layout::both, working16, working16, working32)) << "not a two-image output";
+  const icon::Icon favicon = blankOf(Format::favicon);
+  icon::Icon reordered = favicon;
+  std::swap(reordered.images[0], reordered.images[2]);
+  icon::Icon otherStorage = favicon;
+  otherStorage.images[1].storage = icon::Storage::png;
+  icon::Icon shortPixels = favicon;
+  shortPixels.images[2].bgra.pop_back();
+  icon::Icon missing = favicon;
+  missing.images.pop_back();
+  for (const icon::Icon& broken : {reordered, otherStorage, shortPixels, missing, icon::Icon{}})
+    EXPECT_FALSE(convert::fitsFormat(broken, Format::favicon));
 }
 
 }  // namespace

@@ -1,18 +1,22 @@
 #!/usr/bin/python3
-"""Opens a multi-size icon made by the program with other programs' readers
-and compares every image they give with the exact area average of the
+"""Opens the 多尺寸 and 网站图标 icons the program makes and compares every
+image other programs' readers give with the exact area average of the
 picture, computed here from its definition.
 
-    multi_size_readers.py WRITER PICTURE
+    multi_size_readers.py WRITER QT_READER PICTURE
 
-WRITER writes the icon of PICTURE (write_multi_size_icon). Readers: Pillow
-(all five sizes), ImageMagick (every frame) and GdkPixbuf (the image it
-chooses). A pixel may be one level off in alpha, and in colour where it is
-not fully transparent; a transparent pixel's colour is nobody's concern.
-Needs Debian's python3 with python3-pil, python3-gi, gir1.2-gdkpixbuf-2.0
-and imagemagick.
+WRITER writes the icon of PICTURE (write_icon); QT_READER gives the images
+Qt's ico plugin reads (read_icon_with_qt). Readers: Pillow, ImageMagick and Qt
+(every image), GdkPixbuf (every bitmap: it gives only the largest, so each
+smaller size from the same bytes with the directory cut after its entry; its
+icon loader skips PNG entries, the 256 image). A pixel may be one level off in alpha, and in
+colour where it is not fully transparent; a transparent pixel's colour is
+nobody's concern. Qt's pixels are premultiplied, and compared so. Needs
+Debian's python3 with python3-pil, python3-gi, gir1.2-gdkpixbuf-2.0 and
+imagemagick.
 """
 
+import struct
 import subprocess
 import sys
 import tempfile
@@ -24,7 +28,10 @@ gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, GLib  # noqa: E402
 from PIL import Image  # noqa: E402
 
-SIDES = (16, 24, 32, 48, 256)
+FORMATS = {
+    "multi": (16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96, 256),
+    "favicon": (16, 32, 48),
+}
 # ImageMagick as Debian installs it, not a wrapper earlier on PATH.
 CONVERT = "/usr/bin/convert"
 IDENTIFY = "/usr/bin/identify"
@@ -89,13 +96,21 @@ def exact_reduction(picture, side):
     return result
 
 
+def premultiplied(pixel):
+    a = pixel[3]
+    return tuple((c * a + 127) // 255 for c in pixel[:3]) + (a,)
+
+
 def compare(reader, side, have, want):
     """have: a flat list of (r, g, b, a), top row first. Returns fault lines."""
     faults = []
     for y in range(side):
         for x in range(side):
             h, w = have[y * side + x], want[y][x]
-            off = abs(h[3] - w[3]) > 1 or (w[3] > 1 and any(abs(h[c] - w[c]) > 1 for c in range(3)))
+            if reader == "Qt":
+                off = any(abs(a - b) > 1 for a, b in zip(h, premultiplied(w)))
+            else:
+                off = abs(h[3] - w[3]) > 1 or (w[3] > 1 and any(abs(h[c] - w[c]) > 1 for c in range(3)))
             if off:
                 faults.append(f"{reader} {side}x{side} at {x},{y}: have {h}, want {w}")
                 if len(faults) >= 5:
@@ -107,23 +122,23 @@ def quads(data):
     return [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]
 
 
-def pillow_images(path):
+def pillow_images(path, sides, _):
     icon = Image.open(path)
     sizes = sorted(icon.info.get("sizes", set()))
-    if sizes != [(s, s) for s in SIDES]:
+    if sizes != [(s, s) for s in sides]:
         raise AssertionError(f"Pillow sees sizes {sizes}")
-    for side in SIDES:
+    for side in sides:
         image = icon.ico.getimage((side, side)).convert("RGBA")
         yield "Pillow", side, list(image.getdata())
 
 
-def imagemagick_images(path):
+def imagemagick_images(path, sides, _):
     frames = subprocess.run([IDENTIFY, "-format", "%w %h\n", str(path)], check=True, capture_output=True,
                             text=True).stdout.split("\n")
     found = [tuple(map(int, f.split())) for f in frames if f.strip()]
-    if found != [(s, s) for s in SIDES]:
+    if found != [(s, s) for s in sides]:
         raise AssertionError(f"ImageMagick sees frames {found}")
-    for index, side in enumerate(SIDES):
+    for index, side in enumerate(sides):
         raw = subprocess.run([CONVERT, f"{path}[{index}]", "-depth", "8", "rgba:-"], check=True,
                              capture_output=True).stdout
         if len(raw) != side * side * 4:
@@ -131,36 +146,74 @@ def imagemagick_images(path):
         yield "ImageMagick", side, quads(raw)
 
 
-def gdkpixbuf_images(path):
-    pixbuf = GdkPixbuf.Pixbuf.new_from_file(str(path))
+def qt_images(path, sides, qt_reader):
+    out = subprocess.run([qt_reader, str(path)], check=True, capture_output=True).stdout
+    found, at = [], 0
+    while at < len(out):
+        line_end = out.index(b"\n", at)
+        width, height = map(int, out[at:line_end].split())
+        at = line_end + 1 + width * height * 4
+        found.append((width, height, out[line_end + 1:at]))
+    if [(w, h) for w, h, _ in found] != [(s, s) for s in sides]:
+        raise AssertionError(f"Qt sees images {[(w, h) for w, h, _ in found]}")
+    for side, (_, _, raw) in zip(sides, found):
+        yield "Qt", side, quads(raw)
+
+
+def gdkpixbuf_pixels(data):
+    loader = GdkPixbuf.PixbufLoader.new_with_type("ico")
+    loader.write(data)
+    loader.close()
+    pixbuf = loader.get_pixbuf()
     side = pixbuf.get_width()
-    if side not in SIDES or pixbuf.get_height() != side or not pixbuf.get_has_alpha():
+    if pixbuf.get_height() != side or not pixbuf.get_has_alpha():
         raise AssertionError(f"GdkPixbuf gives {side}x{pixbuf.get_height()}, alpha {pixbuf.get_has_alpha()}")
-    data, stride = pixbuf.get_pixels(), pixbuf.get_rowstride()
-    pixels = []
+    pixels, stride = pixbuf.get_pixels(), pixbuf.get_rowstride()
+    rows = []
     for y in range(side):
-        pixels += quads(data[y * stride:y * stride + side * 4])
+        rows += quads(pixels[y * stride:y * stride + side * 4])
+    return side, rows
+
+
+def gdkpixbuf_images(path, sides, _):
+    """GdkPixbuf's icon loader skips PNG entries (the 256 image) and gives
+    the largest bitmap."""
+    bitmaps = [side for side in sides if side < 256]
+    data = Path(path).read_bytes()
+    side, pixels = gdkpixbuf_pixels(data)
+    if side != bitmaps[-1]:
+        raise AssertionError(f"GdkPixbuf chooses {side}x{side}")
     yield "GdkPixbuf", side, pixels
+    # The same bytes with the directory cut after entry i: each size in turn.
+    for count, side in enumerate(bitmaps[:-1], start=1):
+        cut = data[:4] + struct.pack("<H", count) + data[6:]
+        have, pixels = gdkpixbuf_pixels(cut)
+        if have != side:
+            raise AssertionError(f"GdkPixbuf gives {have}x{have} of the first {count} entries")
+        yield "GdkPixbuf", side, pixels
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    writer, picture_path = sys.argv[1], Path(sys.argv[2])
+    writer, qt_reader, picture_path = sys.argv[1], sys.argv[2], Path(sys.argv[3])
     picture = Image.open(picture_path).convert("RGBA")
-    wanted = {side: exact_reduction(picture, side) for side in SIDES}
+    wanted = {side: exact_reduction(picture, side) for side in FORMATS["multi"]}
+    faults, checked = [], []
     with tempfile.TemporaryDirectory() as folder:
-        icon = Path(folder) / "multi.ico"
-        subprocess.run([writer, str(picture_path), str(icon)], check=True)
-        faults, checked = [], []
-        for reader in (pillow_images, imagemagick_images, gdkpixbuf_images):
-            try:
-                for name, side, pixels in reader(icon):
-                    faults += compare(name, side, pixels, wanted[side])
-                    checked.append(f"{name} {side}")
-            except (AssertionError, subprocess.CalledProcessError, GLib.Error) as error:
-                faults.append(f"{reader.__name__}: {error}")
-    print("checked:", ", ".join(checked))
+        for name, sides in FORMATS.items():
+            icon = Path(folder) / f"{name}.ico"
+            subprocess.run([writer, name, str(icon), str(picture_path)], check=True)
+            for reader in (pillow_images, imagemagick_images, qt_images, gdkpixbuf_images):
+                seen = []
+                try:
+                    for reader_name, side, pixels in reader(icon, sides, qt_reader):
+                        faults += compare(reader_name, side, pixels, wanted[side])
+                        seen.append(side)
+                except (AssertionError, subprocess.CalledProcessError, GLib.Error) as error:
+                    faults.append(f"{name}: {reader.__name__}: {error}")
+                checked.append(f"{name} {reader.__name__.split('_')[0]}: {', '.join(map(str, seen))}")
+    print("checked:\n  " + "\n  ".join(checked))
     for fault in faults:
         print(fault)
     sys.exit(1 if faults else 0)

@@ -1,9 +1,11 @@
-// The multi-size icon from a picture: area averaging up and down against
-// its definition with every alpha kept, the five images of a conversion, its
-// proportions, and the detail the picture is read with.
+// The formats with a picture for each size (多尺寸 and 网站图标): area
+// averaging up and down against its definition with every alpha kept, the
+// rule that picks the picture for each size, pictures and icon files taken
+// pixel for pixel, proportions, and the detail a picture is read with.
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <algorithm>
 #include <cstdint>
@@ -11,14 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "readers/byte_order.h"
-#include "convert/conversion.h"
+#include "convert/make_icon.h"
 #include "convert/resample.h"
-#include "icon/multi_size.h"
-#include "tests/support/multi_size_check.h"
+#include "icon/icon_file.h"
 #include "tests/support/pictures.h"
+#include "toolkit/icon_image.h"
 #include "toolkit/picture.h"
-#include "readers/readers.h"
 
 namespace {
 
@@ -124,99 +124,218 @@ TEST(AreaAverage, TakesNoColourFromTransparentPixels) {
   EXPECT_EQ(hex(convert::areaAverage(edge, 3, 1).argb[1]), hex(0x80FF0000)) << "the pixel that straddles both";
 }
 
-// Every image of a multi-size icon as a reader finds it: the bitmaps by the
-// directory, the PNG decoded; 0xAARRGGBB, top row first.
-std::vector<std::vector<std::uint32_t>> imagesOf(const icon::Bytes& file) {
-  std::vector<std::vector<std::uint32_t>> images;
-  for (std::size_t i = 0; i < 4; ++i) images.push_back(multi_size_check::bitmapPixels(file, i));
-  const std::size_t at = le::get32(file.data() + 6 + 4 * 16 + 12);
-  const std::size_t length = le::get32(file.data() + 6 + 4 * 16 + 8);
-  const auto png = readers::readPng(readers::ByteView(file).subspan(at, length));
-  images.push_back(png ? png->argb : std::vector<std::uint32_t>());
-  return images;
+using convert::Candidate;
+using convert::Format;
+
+TEST(PictureForSide, ExactElseSmallestLargerElseLargestAmongEqualsTheFirst) {
+  constexpr Candidate drawing{64, true};
+  struct Case {
+    const char* name;
+    std::vector<Candidate> candidates;
+    int side;
+    std::size_t chosen;
+  };
+  const Case cases[] = {
+      {"exact among larger and smaller", {{256, false}, {16, false}, {32, false}, {48, false}}, 32, 2},
+      {"exact before a drawing", {drawing, {16, false}}, 16, 1},
+      {"smallest larger", {{256, false}, {16, false}, {48, false}, {32, false}}, 20, 3},
+      {"smallest larger, not the first larger", {{256, false}, {48, false}}, 40, 1},
+      {"the largest when none is larger", {{16, false}, {48, false}, {32, false}}, 64, 1},
+      {"a drawing is larger than every size", {{16, false}, drawing, {32, false}}, 256, 1},
+      {"a pixel picture that is larger comes before a drawing", {drawing, {300, false}}, 48, 1},
+      {"a drawing's own size is not exact", {{16, false}, drawing}, 64, 1},
+      {"duplicates exact: the first", {{32, false}, {16, false}, {32, false}}, 32, 0},
+      {"duplicates larger: the first", {{48, false}, {64, false}, {48, false}}, 40, 0},
+      {"duplicates largest: the first", {{24, false}, {16, false}, {24, false}}, 96, 0},
+      {"duplicate drawings: the first", {{16, false}, drawing, drawing}, 48, 1},
+      {"one picture", {{5, false}}, 256, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(convert::pictureForSide(c.candidates, c.side), c.chosen) << c.name;
 }
 
-toolkit::PictureBytes fixture(const char* path) {
-  auto picture = toolkit::readPictureFile(QString::fromUtf8(QUORVEL_FIXTURES) + "/" + path);
+toolkit::PictureBytes fixture(const char* path, int detail = convert::pictureDetail(Format::multiSize)) {
+  auto picture = toolkit::readPictureFile(QString::fromUtf8(QUORVEL_FIXTURES) + "/" + path, {}, detail);
   if (!picture) ADD_FAILURE() << "fixture " << path << " did not decode";
   return picture.value_or(toolkit::PictureBytes());
 }
 
-TEST(ConvertMultiSize, MakesFiveImagesOfTheLogoWithSoftEdgesExactlyAveraged) {
-  const toolkit::PictureBytes logo = fixture("png/logo-300x200-alpha.png");
-  ASSERT_TRUE(logo.picture);
-  const auto converted = convert::convertMultiSize(logo, {});
-  ASSERT_TRUE(converted);
-  for (const std::string& fault : multi_size_check::faults(converted->file)) ADD_FAILURE() << fault;
+toolkit::PictureBytes pngPicture(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) ADD_FAILURE() << "Qt wrote no PNG";
+  auto picture = toolkit::decodePictureBytes(icon::Bytes(bytes.begin(), bytes.end()), {},
+                                             convert::pictureDetail(Format::multiSize));
+  if (!picture) ADD_FAILURE() << "the PNG did not decode";
+  return picture.value_or(toolkit::PictureBytes());
+}
 
-  const auto images = imagesOf(converted->file);
-  const QImage& picture = logo.picture->image;
-  int partlyTransparent = 0;
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    const int side = multi_size_check::sides[i];
-    ASSERT_EQ(images[i].size(), static_cast<std::size_t>(side * side)) << side;
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) {
-        const std::uint32_t have = images[i][static_cast<std::size_t>(y * side + x)];
-        ASSERT_EQ(hex(have), hex(byDefinition(picture, side, side, x, y))) << side << " at " << x << "," << y;
-        partlyTransparent += (have >> 24) != 0 && (have >> 24) != 255;
-      }
-  }
-  EXPECT_GT(partlyTransparent, 100) << "the soft edges kept their alpha";
+// 0xAARRGGBB of an image of the model, top row first.
+std::vector<std::uint32_t> argbOf(const icon::Image& image) {
+  std::vector<std::uint32_t> pixels;
+  for (std::size_t i = 0; i + 3 < image.bgra.size(); i += 4)
+    pixels.push_back(std::uint32_t{image.bgra[i + 3]} << 24 | std::uint32_t{image.bgra[i + 2]} << 16 |
+                     std::uint32_t{image.bgra[i + 1]} << 8 | image.bgra[i]);
+  return pixels;
+}
 
-  // The images the windows show and edit: those of 16 and 32, bottom row first.
-  ASSERT_EQ(converted->images.size(), 2u);
-  for (const convert::Image& image : converted->images) {
-    const int side = icon::side(image.size);
-    const auto& pixels = images[image.size == icon::Size::x16 ? 0 : 2];
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) {
-        const std::size_t stored = static_cast<std::size_t>((side - 1 - y) * side + x);
-        const std::uint32_t want = pixels[static_cast<std::size_t>(y * side + x)];
-        ASSERT_EQ(image.alpha[stored], want >> 24) << side << " at " << x << "," << y;
-        const std::uint8_t* bgr = image.pixelBlock.data() + 3 * stored;
-        ASSERT_EQ(std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0], want & 0xFFFFFF)
-            << side << " at " << x << "," << y;
-      }
+// Checks an image against the area average of `picture` stretched over it.
+void expectAverageOf(const icon::Image& image, const QImage& picture) {
+  const std::vector<std::uint32_t> have = argbOf(image);
+  for (int y = 0; y < image.side; ++y)
+    for (int x = 0; x < image.side; ++x)
+      ASSERT_EQ(hex(have[static_cast<std::size_t>(y * image.side + x)]),
+                hex(byDefinition(picture, image.side, image.side, x, y)))
+          << image.side << " at " << x << "," << y;
+}
+
+std::optional<icon::Icon> iconOf(Format format, std::span<const toolkit::PictureBytes> pictures, bool keep = false) {
+  convert::Conversion converted = convert::makeIcon(format, pictures, {.keepProportions = keep});
+  if (!converted.icon) ADD_FAILURE() << "no icon, failure " << static_cast<int>(converted.failure);
+  return std::move(converted.icon);
+}
+
+TEST(MakeIcon, EachSizeOfOnePictureIsItsAreaAverageWithSoftEdgesKept) {
+  const toolkit::PictureBytes logo[] = {fixture("png/logo-300x200-alpha.png")};
+  ASSERT_TRUE(logo[0].picture);
+  for (const Format format : {Format::multiSize, Format::favicon}) {
+    const auto icon = iconOf(format, logo);
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(convert::fitsFormat(*icon, format));
+    int partlyTransparent = 0;
+    for (const icon::Image& image : icon->images) {
+      expectAverageOf(image, logo[0].picture->image);
+      for (const std::uint32_t pixel : argbOf(image)) partlyTransparent += pixel >> 24 != 0 && pixel >> 24 != 255;
+    }
+    EXPECT_GT(partlyTransparent, 100) << "the soft edges kept their alpha";
   }
 }
 
-TEST(ConvertMultiSize, KeepingProportionsLeavesTransparentMarginsAtEverySize) {
+// A 16x16 no reduction of a larger picture makes: each pixel its own colour,
+// alpha stepping through 0 (colour kept under it), 1, 127, 128 and 255.
+QImage handDrawn16() {
+  QImage image(16, 16, QImage::Format_ARGB32);
+  constexpr std::uint32_t alphas[] = {0, 1, 127, 128, 255};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      image.setPixel(x, y, alphas[(x + 3 * y) % 5] << 24 | testing_support::patternColour(x * 9, y * 11));
+  return image;
+}
+
+TEST(MakeIcon, APictureOfExactlyTheSizeIsTakenPixelForPixelAndALargeDrawingMakesTheRest) {
+  const QImage small = handDrawn16();
+  const QImage medium = scrambled(32, 32, true);
+  const toolkit::PictureBytes pictures[] = {fixture("svg/circle-64.svg"), pngPicture(medium), pngPicture(small)};
+  ASSERT_TRUE(pictures[0].picture && pictures[1].picture && pictures[2].picture);
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "keeping proportions" : "stretched");
+    const auto icon = iconOf(Format::multiSize, pictures, keep);
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(convert::fitsFormat(*icon, Format::multiSize));
+    for (const icon::Image& image : icon->images) {
+      SCOPED_TRACE(image.side);
+      if (image.side == 16 || image.side == 32) {
+        const QImage& exact = image.side == 16 ? small : medium;
+        const std::vector<std::uint32_t> have = argbOf(image);
+        for (int y = 0; y < image.side; ++y)
+          for (int x = 0; x < image.side; ++x)
+            ASSERT_EQ(hex(have[static_cast<std::size_t>(y * image.side + x)]), hex(exact.pixel(x, y)))
+                << x << "," << y;
+      } else if (image.side < 32) {
+        expectAverageOf(image, medium);  // the smallest larger picture
+      } else {
+        // The drawing, drawn at the size: square, so kept whole either way.
+        const QImage drawn = pictures[0].picture->drawnAt(QSize(image.side, image.side));
+        const std::vector<std::uint32_t> have = argbOf(image);
+        for (int y = 0; y < image.side; ++y)
+          for (int x = 0; x < image.side; ++x) {
+            const QRgb want = qAlpha(drawn.pixel(x, y)) == 0 ? 0 : drawn.pixel(x, y);
+            ASSERT_EQ(hex(have[static_cast<std::size_t>(y * image.side + x)]), hex(want)) << x << "," << y;
+          }
+      }
+    }
+  }
+}
+
+TEST(MakeIcon, AnIconFileKeepsItsImagesPixelForPixelAndMakesTheOthersFromTheNearestLarger) {
+  struct Case {
+    const char* file;
+    Format format;
+  };
+  const Case cases[] = {
+      // 32-bit bitmaps of 16, 32 and 48 and a PNG of 256.
+      {"ico/theme-16-32-48-256.ico", Format::multiSize},
+      {"ico/theme-16-32-48-256.ico", Format::favicon},
+      // 4-bit bitmaps of 32 and 16, largest first; 48 from the largest.
+      {"ico/pal4-32-16.ico", Format::favicon},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const toolkit::PictureBytes pictures[] = {fixture(c.file)};
+    ASSERT_TRUE(pictures[0].picture);
+    const auto file = icon::readIconFile(pictures[0].bytes);
+    ASSERT_TRUE(file) << file.reason();
+    const auto icon = iconOf(c.format, pictures);
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(convert::fitsFormat(*icon, c.format));
+    for (const icon::Image& image : icon->images) {
+      SCOPED_TRACE(image.side);
+      if (const icon::Image* own = file->find(image.side)) {
+        EXPECT_EQ(image.bgra, own->bgra);
+        continue;
+      }
+      const icon::Image* nearest = nullptr;
+      for (const icon::Image& candidate : file->images)
+        if (!nearest || (candidate.side > image.side ? nearest->side < image.side || candidate.side < nearest->side
+                                                     : candidate.side > nearest->side))
+          nearest = &candidate;
+      expectAverageOf(image, toolkit::qImageOf(*nearest));
+    }
+  }
+}
+
+TEST(MakeIcon, KeepingProportionsLeavesTransparentMarginsAtEverySize) {
   const QImage banner = scrambled(800, 200, false);
   const icon::Bytes file =
       testing_support::bmp24(800, 200, [&](int x, int y) { return banner.pixel(x, y) & 0xFFFFFF; });
-  const auto decoded = toolkit::decodePictureBytes(file, {}, convert::multiSizeDetail);
+  const auto decoded = toolkit::decodePictureBytes(file, {}, convert::pictureDetail(Format::multiSize));
   ASSERT_TRUE(decoded);
-  const auto converted = convert::convertMultiSize(*decoded, {.keepProportions = true});
-  ASSERT_TRUE(converted);
-  const auto images = imagesOf(converted->file);
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    const int side = multi_size_check::sides[i];
-    const int top = side * 3 / 8, height = side / 4;  // 200 / 800 of the side, centred
+  const toolkit::PictureBytes pictures[] = {*decoded};
+  const auto icon = iconOf(Format::multiSize, pictures, true);
+  ASSERT_TRUE(icon);
+  for (const icon::Image& image : icon->images) {
+    const int side = image.side;
+    const std::vector<std::uint32_t> have = argbOf(image);
+    // 200 / 800 of the side, centred as the fitted rectangle is.
+    const int height = std::max(1, side / 4), top = (side - height) / 2;
     for (int y = 0; y < side; ++y)
       for (int x = 0; x < side; ++x) {
         const bool inside = y >= top && y < top + height;
         const std::uint32_t want = inside ? byDefinition(banner, side, height, x, y - top) : 0;
-        ASSERT_EQ(hex(images[i][static_cast<std::size_t>(y * side + x)]), hex(want)) << side << " at " << x << "," << y;
+        ASSERT_EQ(hex(have[static_cast<std::size_t>(y * side + x)]), hex(want)) << side << " at " << x << "," << y;
       }
   }
 }
 
 // A large picture chosen for another format was read for the preview only:
 // the 256 image must not be made from that.
-TEST(ConvertMultiSize, ReadsAPictureAgainWhenItWasReadWithTooLittleDetail) {
+TEST(MakeIcon, ReadsAPictureAgainWhenItWasReadWithTooLittleDetail) {
   const icon::Bytes file =
       testing_support::bmp24(1800, 1200, [](int x, int y) { return unsigned(x * 7 ^ y * 3) & 0xFFFFFF; });
   const auto forPreview = toolkit::decodePictureBytes(file);
   ASSERT_TRUE(forPreview);
-  ASSERT_LT(forPreview->picture->size().height(), convert::multiSizeDetail) << "the preview's picture is not reduced";
-  const auto detailed = toolkit::decodePictureBytes(file, {}, convert::multiSizeDetail);
+  const int detail = convert::pictureDetail(Format::multiSize);
+  ASSERT_LT(forPreview->picture->size().height(), detail) << "the preview's picture is not reduced";
+  const auto detailed = toolkit::decodePictureBytes(file, {}, detail);
   ASSERT_TRUE(detailed);
-  ASSERT_GE(detailed->picture->size().height(), convert::multiSizeDetail);
-  const auto fromPreview = convert::convertMultiSize(*forPreview, {});
-  const auto fromDetailed = convert::convertMultiSize(*detailed, {});
-  ASSERT_TRUE(fromPreview && fromDetailed);
-  EXPECT_EQ(fromPreview->file, fromDetailed->file);
+  ASSERT_GE(detailed->picture->size().height(), detail);
+  const toolkit::PictureBytes fromPreview[] = {*forPreview};
+  const toolkit::PictureBytes fromDetailed[] = {*detailed};
+  const auto once = iconOf(Format::multiSize, fromPreview);
+  const auto again = iconOf(Format::multiSize, fromDetailed);
+  ASSERT_TRUE(once && again);
+  EXPECT_EQ(*once, *again);
 }
 
 }  // namespace

@@ -20,11 +20,10 @@ import time
 import zlib
 
 sys.dont_write_bytecode = True  # keep the source folder as it was
-from xsession import DriveError, SCREEN_HEIGHT, SCREEN_WIDTH, STEP_PAUSE, XSession, poll
+from xsession import DriveError, STEP_PAUSE, XSession, poll
 
 # Client coordinates of the controls, inside their containers as laid out.
-MAIN_OUTER_SIZE = (340, 289)  # the window is centred by this size
-MAIN_CLIENT_SIZE = (334, 262)
+MAIN_CLIENT_SIZE = (334, 280)
 
 
 def button_at(x, y):
@@ -36,7 +35,7 @@ PREVIEW_GROUP = (6, 18)
 PREVIEW1, PREVIEW2 = ((PREVIEW_GROUP[0] + 15 + 42, PREVIEW_GROUP[1] + y + 42) for y in (18, 105))
 FORMAT_GROUP = (132, 132)
 SINGLE16, SINGLE32, BOTH = ((FORMAT_GROUP[0] + 6 + 9, FORMAT_GROUP[1] + y + 9) for y in (21, 39, 57))
-KEEP_PROPORTIONS = (138 + 9, 238 + 9)  # the box of the check box
+KEEP_PROPORTIONS = (138 + 9, 256 + 9)  # the box of the check box
 ICON_CANVAS16 = (132 + 12, 18 + 30)  # top-left of the 16x16 icon canvas
 ICON_CANVAS32 = (132 + 12, 18 + 60)
 # Qt's own dialogs speak Chinese.
@@ -156,7 +155,9 @@ class Quadrants:
 # Transparent (green underneath, which must not bleed), opaque red, blue at
 # alpha 128, opaque yellow.
 LOGO = Quadrants((0, 255, 0, 0), (220, 40, 40, 255), (30, 60, 200, 128), (250, 250, 0, 255))
-MULTI_SIZES = (16, 24, 32, 48, 256)
+LOGO_OPAQUE = Quadrants((0, 160, 80, 255), (220, 40, 40, 255), (30, 60, 200, 255), (250, 250, 0, 255))
+MULTI_SIZES = (16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96, 256)
+FAVICON_SIZES = (16, 32, 48)
 
 
 def png_pixels(data):
@@ -192,11 +193,12 @@ def png_pixels(data):
     return rows
 
 
-def multi_size_images(data):
-    """{side: rows of (r, g, b, a)} of a multi-size icon, read by its own
-    directory; the AND masks must be set exactly where alpha is 0."""
+def icon_images(data, sizes=MULTI_SIZES):
+    """{side: rows of (r, g, b, a)} of an icon of 32-bit bitmaps and PNG
+    images, read by its own directory; the AND masks must be set exactly
+    where alpha is 0, and the sides must be `sizes`, in that order."""
     reserved, kind, count = struct.unpack("<HHH", data[:6])
-    expect((reserved, kind, count) == (0, 1, 5), f"header {reserved} {kind} {count}")
+    expect((reserved, kind, count) == (0, 1, len(sizes)), f"header {reserved} {kind} {count}")
     images = {}
     for index in range(count):
         entry = data[6 + 16 * index:22 + 16 * index]
@@ -221,7 +223,7 @@ def multi_size_images(data):
                 row.append((r, g, b, a))
             rows.append(row)
         images[side] = rows
-    expect(sorted(images) == list(MULTI_SIZES), f"sizes {sorted(images)}")
+    expect(list(images) == list(sizes), f"sizes {list(images)}")
     return images
 
 
@@ -261,6 +263,17 @@ def icon_file(*images):
 
 # --- driving the program ------------------------------------------------
 
+def quadrants_svg(quadrants, side):
+    """A drawing side pixels across of four flat quadrants: every size of the
+    multi-size icon is even, so each of its pixels has exactly one quadrant's
+    colour when the drawing is rendered at that size."""
+    half = side // 2
+    rects = "".join(f'<rect x="{x}" y="{y}" width="{half}" height="{half}" fill="#{r:02x}{g:02x}{b:02x}"/>'
+                    for (x, y), (r, g, b, _) in zip(((0, 0), (half, 0), (0, half), (half, half)), quadrants))
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{side}" height="{side}" '
+            f'shape-rendering="crispEdges">{rects}</svg>').encode()
+
+
 class Run:
     def __init__(self, session):
         self.session = session
@@ -282,6 +295,11 @@ class Run:
             if len(paths) == 2:
                 self.session.answer_message("打开文件")
             self.session.choose_file(OPEN_TITLE, path)
+
+    def choose_at_once(self, *paths):
+        """Several files chosen in one open dialog, typed as Qt's dialog lists them."""
+        self.click(CHOOSE)
+        self.session.choose_file(OPEN_TITLE, " ".join(f'"{path}"' for path in paths))
 
     def paste(self, picture, over):
         """Puts the picture on the X clipboard as PNG data, as a screenshot tool
@@ -371,15 +389,21 @@ def expect_bytes(saved, expected):
 
 # --- the cases ----------------------------------------------------------
 
-def single16(run):
-    """Window placement and icon, a 16x16 conversion saved, "退　　出"."""
+def expect_centred(run):
+    """The main window has its layout's size and lies in the middle of the
+    screen; without a window manager it has no frame."""
     scale = run.session.scale
     x, y, width, height = run.session.geometry(run.main)
     expect((width, height) == (MAIN_CLIENT_SIZE[0] * scale, MAIN_CLIENT_SIZE[1] * scale),
            f"main window is {width}x{height} at scale {scale}")
-    for place, screen, outer in ((x, SCREEN_WIDTH, MAIN_OUTER_SIZE[0]), (y, SCREEN_HEIGHT, MAIN_OUTER_SIZE[1])):
-        centred = (screen - outer * scale) / 2
-        expect(abs(place - centred) <= scale, f"main window at ({x}, {y}) is not centred")
+    screen_width, screen_height = run.session.screen
+    expect(abs(x - (screen_width - width) / 2) <= 1 and abs(y - (screen_height - height) / 2) <= 1,
+           f"main window at ({x}, {y}) is not centred on {screen_width}x{screen_height}")
+
+
+def single16(run):
+    """Window placement and icon, a 16x16 conversion saved, "退　　出"."""
+    expect_centred(run)
     expect("Icon (48 x 48)" in run.session.property(run.main, "_NET_WM_ICON"), "main window carries no icon")
 
     run.click(SINGLE16)
@@ -529,27 +553,40 @@ def pasted(run):
     run.expect_exit_code_zero()
 
 
-def multi_size(run):
-    """The fourth format, found by its accessible name, converted from a picture
-    with alpha; one cell of the 16 image made transparent; read back whole."""
+def convert_logo(run, format_name):
+    """LOGO chosen and converted in the format found by its accessible name."""
     path = run.session.path("quadrants.png")
     with open(path, "wb") as file:
         file.write(LOGO.png())
-    run.session.click_device(*run.session.accessible_centre("radio button", "多尺寸(16~256)"))
+    run.session.click_device(*run.session.accessible_centre("radio button", format_name))
     run.choose_pictures(path)
     run.click(CONVERT)
+
+
+def expect_logo(images, transparent=()):
+    """Every image is LOGO at its side, with the (side, x, y) pixels listed made
+    transparent. What colour a transparent pixel keeps is not seen (the 64x64
+    image is the picture's own pixels, green under alpha 0 included); the
+    green must not bleed into the pixels that are seen."""
+    for side, rows in images.items():
+        for y in range(side):
+            for x in range(side):
+                want = (0, 0, 0, 0) if (side, x, y) in transparent else LOGO.at(x, y, side)
+                found = rows[y][x] if want[3] else (0, 0, 0, rows[y][x][3])
+                if want[3] == 0:
+                    want = (0, 0, 0, 0)
+                expect(found == want, f"{side}x{side} at {x},{y} is {rows[y][x]}, expected {want}")
+
+
+def multi_size(run):
+    """The fourth format, found by its accessible name, converted from a picture
+    with alpha; one cell of the 16 image made transparent; read back whole."""
+    convert_logo(run, "多尺寸(16~256)")
     editor = run.open_editor()
     run.click(grid_cell(12, 2, 16), editor)  # in the red quadrant; "透明色" is checked at opening
     run.click(OK_BUTTON, editor)
     run.session.wait_gone(editor)
-    images = multi_size_images(run.save())
-    for side, rows in images.items():
-        for y in range(side):
-            for x in range(side):
-                want = (0, 0, 0, 0) if side == 16 and (x, y) == (12, 2) else LOGO.at(x, y, side)
-                if want[3] == 0:
-                    want = (0, 0, 0, 0)
-                expect(rows[y][x] == want, f"{side}x{side} at {x},{y} is {rows[y][x]}, expected {want}")
+    expect_logo(icon_images(run.save()), transparent={(16, 12, 2)})
     run.click(QUIT)
     run.expect_exit_code_zero()
 
@@ -665,10 +702,79 @@ def drawing_and_webp(run):
     run.expect_exit_code_zero()
 
 
+def centred(run):
+    """On the 1024x768 screen of a small laptop the window opens in the middle."""
+    expect_centred(run)
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
+def several_pictures(run):
+    """A 16x16 and a 32x32 PNG drawn by hand and a large SVG chosen at once in
+    多尺寸: the 16 and 32 images are the PNGs pixel for pixel, every size above
+    32 is the drawing (20 to 30 are made from the 32x32 picture, the smallest
+    larger one); the preview says how many pictures it took."""
+    session = run.session
+    paths = [session.path(name) for name in ("icon-16.png", "icon-32.png", "icon.svg")]
+    for path, data in zip(paths, (SPECKLED16.png(), PICTURE32.png(), quadrants_svg(LOGO_OPAQUE.quadrants, 4000))):
+        with open(path, "wb") as file:
+            file.write(data)
+    session.click_device(*session.accessible_centre("radio button", "多尺寸(16~256)"))
+    run.choose_at_once(*paths)
+    session.accessible_centre("label", "3 张图片")
+    run.click(CONVERT)
+    images = icon_images(run.save())
+    for side, rows in images.items():
+        if 16 < side < 32:
+            continue
+        for y in range(side):
+            for x in range(side):
+                want = ((*SPECKLED16.colour(x, y), 255) if side == 16 else (*PICTURE32.colour(x, y), 255)
+                        if side == 32 else LOGO_OPAQUE.at(x, y, side))
+                expect(rows[y][x] == want, f"{side}x{side} at {x},{y} is {rows[y][x]}, expected {want}")
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
+ICON_FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "ico",
+                            "theme-16-32-48-256.ico")
+
+
+def icon_kept(run):
+    """An icon of 16, 32, 48 and 256 written by another program, opened in 多尺寸
+    and saved without an edit: its four images come back pixel for pixel."""
+    with open(ICON_FIXTURE, "rb") as file:
+        original = icon_images(file.read(), (16, 32, 48, 256))
+    session = run.session
+    session.click_device(*session.accessible_centre("radio button", "多尺寸(16~256)"))
+    run.choose_pictures(ICON_FIXTURE)
+    run.click(CONVERT)
+    saved = icon_images(run.save())
+    for side, rows in original.items():
+        differing = [(x, y) for y in range(side) for x in range(side) if saved[side][y][x] != rows[y][x]]
+        expect(not differing, f"{side}x{side} differs at {differing[:5]}")
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
+def favicon(run):
+    """The fifth format, found by its accessible name: 16, 32 and 48 as 32-bit
+    bitmaps with their masks, in a file of 15,086 bytes."""
+    convert_logo(run, "网站图标(16,32,48)")
+    data = run.save()
+    expect(len(data) == 15086, f"the favicon has {len(data)} bytes")
+    expect_logo(icon_images(data, FAVICON_SIZES))
+    run.click(QUIT)
+    run.expect_exit_code_zero()
+
+
 CASES = {case.__name__: case
          for case in (single16, both_edited, cancel_discards, edit_history, edit_tools, pasted, keys_and_folders,
-                      no_ghost, proportions, drawing_and_webp, multi_size)}
-ACCESSIBLE_CASES = {"multi_size"}
+                      no_ghost, proportions, drawing_and_webp, multi_size, centred, several_pictures, icon_kept,
+                      favicon)}
+ACCESSIBLE_CASES = {"multi_size", "several_pictures", "icon_kept", "favicon"}
+# The screen of a small laptop, where a window placed wrong shows most.
+SMALL_SCREEN_CASES = {"centred"}
 
 
 def main():
@@ -678,7 +784,8 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     arguments = parser.parse_args()
     with XSession(os.path.abspath(arguments.program), arguments.scale,
-                  accessible=arguments.case in ACCESSIBLE_CASES) as session:
+                  accessible=arguments.case in ACCESSIBLE_CASES,
+                  screen=(1024, 768) if arguments.case in SMALL_SCREEN_CASES else None) as session:
         try:
             CASES[arguments.case](Run(session))
         except DriveError as failure:

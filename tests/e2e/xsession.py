@@ -36,11 +36,13 @@ def poll(what, condition, timeout=10.0):
 
 
 class XSession:
-    def __init__(self, program, scale=1, accessible=False):
+    def __init__(self, program, scale=1, accessible=False, screen=None):
         """accessible: the program runs with a session bus of its own and Qt's
-        accessibility on, so controls can be found by their accessible names."""
+        accessibility on, so controls can be found by their accessible names.
+        screen: (width, height) of the screen, else SCREEN_WIDTH x SCREEN_HEIGHT."""
         self.program = program
         self.scale = scale
+        self.screen = screen or (SCREEN_WIDTH, SCREEN_HEIGHT)
         self.folder = tempfile.mkdtemp(prefix="quorvel-e2e-")
         self.server = None
         self.app = None
@@ -73,7 +75,7 @@ class XSession:
         # -displayfd lets the server pick a free display and tell us which.
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.screen[0]}x{self.screen[1]}x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)

@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "icon/icon_file.h"
 #include "icon/icon_template.h"
 #include "icon/operations.h"
 
@@ -202,6 +203,37 @@ TEST(Merge, CarriesBothImagesAndKeepsHeaderAndDirectory) {
   EXPECT_FALSE(icon::merge(single, working16, working32)) << "never merged into a shorter file";
   EXPECT_FALSE(icon::merge(output, working32, working16));
   EXPECT_EQ(single, icon::blankIcon(Layout::single32));
+}
+
+// The model image of a working icon's pixel block and mask rows, bottom row
+// first: a set bit is alpha 0, its colour kept.
+icon::Image modelImage(Size size, const Bytes& block, const Bytes& mask) {
+  const int side = icon::side(size);
+  icon::Image image = icon::blankImage(side, icon::Storage::colour24WithMask);
+  for (int row = 0; row < side; ++row)
+    for (int x = 0; x < side; ++x) {
+      const std::uint8_t* bgr = block.data() + (row * side + x) * 3;
+      const bool transparent = mask[static_cast<std::size_t>(row * 4 + x / 8)] & (0x80 >> (x % 8));
+      icon::setPixel(image, {x, side - 1 - row}, {bgr[0], bgr[1], bgr[2], std::uint8_t(transparent ? 0 : 255)});
+    }
+  return image;
+}
+
+TEST(WriteIconFile, LaysOutTheClassicFilesAsTheTemplateDoes) {
+  std::vector<Bytes> working;
+  std::vector<icon::Image> images;
+  for (Size size : {Size::x16, Size::x32}) {
+    Bytes mask(icon::transparencyMaskLength(size));
+    for (std::size_t i = 0; i < mask.size(); ++i)  // the 16 rows' padding stays clear
+      mask[i] = i % 4 < static_cast<std::size_t>(icon::side(size) / 8) ? static_cast<std::uint8_t>(7 + i) : 0;
+    working.push_back(*icon::workingIcon(size, countingBlock(size), mask));
+    images.push_back(modelImage(size, countingBlock(size), mask));
+  }
+  EXPECT_EQ(icon::writeIconFile({{images[0]}}), working[0]);
+  EXPECT_EQ(icon::writeIconFile({{images[1]}}), working[1]);
+  Bytes both = icon::blankIcon(Layout::both);
+  ASSERT_TRUE(icon::merge(both, working[0], working[1]));
+  EXPECT_EQ(icon::writeIconFile({images}), both);
 }
 
 TEST(LayoutOf, KnowsTheThreeLengthsOnly) {

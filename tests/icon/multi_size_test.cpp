@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "icon/icon_file.h"
 #include "icon/multi_size.h"
+#include "readers/png_writer.h"
 #include "tests/support/multi_size_check.h"
 
 namespace {
@@ -78,6 +80,17 @@ TEST(MultiSizeIcon, KeepsEveryRuleOfTheFormatAndHoldsThePixelsBottomUp) {
         ASSERT_EQ(pixels[static_cast<std::size_t>(y * side + x)], argb(bitmaps[i], x, y))
             << "side " << side << " at " << x << "," << y;
   }
+}
+
+TEST(MultiSizeIcon, IsWhatTheModelsWriterLaysOut) {
+  const AlphaImage large = patterned(256);
+  const auto file = icon::multiSizeIcon(patternedBitmaps(), *readers::encodePng(256, large.bgra));
+  ASSERT_TRUE(file);
+  icon::Icon model;
+  for (const AlphaImage& bitmap : patternedBitmaps())
+    model.images.push_back({bitmap.side, icon::Storage::colour32WithMask, bitmap.bgra});
+  model.images.push_back({256, icon::Storage::png, large.bgra});
+  EXPECT_EQ(icon::writeIconFile(model), file);
 }
 
 TEST(MultiSizeIcon, IsToldFromTheClassicLayoutsAndFromOtherIcons) {

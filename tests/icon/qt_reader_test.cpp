@@ -1,6 +1,6 @@
-// The files we write as an independent ICO reader (Qt's own plugin) sees
-// them: the blank classic files, and a multi-size icon made from a picture
-// with soft transparent edges.
+// The files the icon writer lays out as an independent ICO reader (Qt's own
+// plugin) sees them: the classic 24-bit files, and an icon of every size
+// Windows asks for with soft transparent edges, its largest image a PNG.
 
 #include <gtest/gtest.h>
 
@@ -9,32 +9,33 @@
 #include <QImageReader>
 #include <cstdlib>
 
-#include "readers/byte_order.h"
-#include "icon/multi_size.h"
-#include "icon/operations.h"
-#include "tests/support/multi_size_check.h"
-#include "convert/conversion.h"
-#include "toolkit/picture.h"
-#include "readers/readers.h"
+#include "icon/icon_file.h"
 
 namespace {
 
-struct Expected {
-  icon::Layout layout;
-  std::vector<int> sides;
-};
+QByteArray bytesOf(const icon::Bytes& file) {
+  return QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
+}
 
-TEST(BlankIconsInAnotherReader, AreOpaqueBlackImagesOfTheRightSizes) {
+icon::Image opaqueBlack(int side) {
+  icon::Image image = icon::blankImage(side, icon::Storage::colour24WithMask);
+  for (std::size_t i = 3; i < image.bgra.size(); i += 4) image.bgra[i] = 0xFF;
+  return image;
+}
+
+TEST(ClassicIconsInAnotherReader, AreOpaqueBlackImagesOfTheRightSizes) {
   int argc = 0;
   QGuiApplication app(argc, nullptr);
-  for (const Expected& want : {Expected{icon::Layout::single16, {16}}, Expected{icon::Layout::single32, {32}},
-                               Expected{icon::Layout::both, {16, 32}}}) {
-    const icon::Bytes blank = icon::blankIcon(want.layout);
-    QByteArray data(reinterpret_cast<const char*>(blank.data()), static_cast<qsizetype>(blank.size()));
+  for (const std::vector<int>& sides : {std::vector{16}, std::vector{32}, std::vector{16, 32}}) {
+    icon::Icon blank;
+    for (int side : sides) blank.images.push_back(opaqueBlack(side));
+    const auto file = icon::writeIconFile(blank);
+    ASSERT_TRUE(file);
+    QByteArray data = bytesOf(*file);
     QBuffer buffer(&data);
     QImageReader reader(&buffer, "ico");
-    ASSERT_EQ(reader.imageCount(), static_cast<int>(want.sides.size()));
-    for (int side : want.sides) {
+    ASSERT_EQ(reader.imageCount(), static_cast<int>(sides.size()));
+    for (int side : sides) {
       const QImage image = reader.read();
       ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
       EXPECT_EQ(image.size(), QSize(side, side));
@@ -45,42 +46,45 @@ TEST(BlankIconsInAnotherReader, AreOpaqueBlackImagesOfTheRightSizes) {
   }
 }
 
-std::vector<std::uint32_t> pngPixels(const icon::Bytes& file) {
-  const std::size_t at = le::get32(file.data() + 6 + 4 * 16 + 12);
-  const std::size_t length = le::get32(file.data() + 6 + 4 * 16 + 8);
-  const auto png = readers::readPng(readers::ByteView(file).subspan(at, length));
-  return png ? png->argb : std::vector<std::uint32_t>();
+// Colours across, and alpha from 0 at the left edge to 255 at the right.
+icon::Image softEdged(int side, icon::Storage storage) {
+  icon::Image image = icon::blankImage(side, storage);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      icon::setPixel(image, {x, y},
+                     {static_cast<std::uint8_t>(255 * y / side), static_cast<std::uint8_t>(x * 7),
+                      static_cast<std::uint8_t>(255 - 255 * x / side),
+                      static_cast<std::uint8_t>(side == 1 ? 255 : 255 * x / (side - 1))});
+  return image;
 }
 
-TEST(MultiSizeIconInAnotherReader, GivesAllFiveImagesWithTheirAlpha) {
+TEST(AlphaIconInAnotherReader, GivesEveryImageWithItsAlpha) {
   int argc = 0;
   QGuiApplication app(argc, nullptr);
-  const auto picture = toolkit::readPictureFile(QStringLiteral(QUORVEL_FIXTURES "/png/logo-300x200-alpha.png"));
-  ASSERT_TRUE(picture) << "the fixture did not decode";
-  const auto converted = convert::convertMultiSize(*picture, {});
-  ASSERT_TRUE(converted);
-  const icon::Bytes& file = converted->file;
-  for (const std::string& fault : multi_size_check::faults(file)) ADD_FAILURE() << fault;
+  icon::Icon icon;
+  for (int side : {16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96})
+    icon.images.push_back(softEdged(side, icon::Storage::colour32WithMask));
+  icon.images.push_back(softEdged(256, icon::Storage::png));
+  const auto file = icon::writeIconFile(icon);
+  ASSERT_TRUE(file);
 
-  QByteArray data(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
+  QByteArray data = bytesOf(*file);
   QBuffer buffer(&data);
   QImageReader reader(&buffer, "ico");
-  ASSERT_EQ(reader.imageCount(), 5);
-  for (std::size_t i = 0; i < multi_size_check::sides.size(); ++i) {
-    const int side = multi_size_check::sides[i];
-    // What the file holds, read independently: the bitmaps by the directory, the PNG by our reader.
-    const std::vector<std::uint32_t> want = i < 4 ? multi_size_check::bitmapPixels(file, i) : pngPixels(file);
+  ASSERT_EQ(reader.imageCount(), static_cast<int>(icon.images.size()));
+  for (const icon::Image& want : icon.images) {
+    const int side = want.side;
     QImage image = reader.read();
     ASSERT_FALSE(image.isNull()) << side << ": " << reader.errorString().toStdString();
     ASSERT_EQ(image.size(), QSize(side, side));
-    ASSERT_EQ(want.size(), static_cast<std::size_t>(side * side));
     // Qt keeps icons premultiplied, which loses the colour of nearly
     // transparent pixels: compare premultiplied, within a level for its rounding.
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < side; ++y)
       for (int x = 0; x < side; ++x) {
         const QRgb have = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
-        const QRgb pixel = qPremultiply(want[static_cast<std::size_t>(y * side + x)]);
+        const icon::Pixel p = icon::pixelAt(want, {x, y});
+        const QRgb pixel = qPremultiply(qRgba(p.red, p.green, p.blue, p.alpha));
         for (int shift : {0, 8, 16, 24})
           ASSERT_LE(std::abs(static_cast<int>(have >> shift & 0xFF) - static_cast<int>(pixel >> shift & 0xFF)), 1)
               << side << " at " << x << "," << y << ": have " << std::hex << have << ", want " << pixel;

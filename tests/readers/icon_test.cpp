@@ -169,10 +169,12 @@ TEST(ReadIcon, ThirtyTwoBitsUsesAlphaUnlessEveryAlphaByteIsZero) {
   EXPECT_TRUE(samePicture(read(makeIcon(1, {{32, 0, dibFromBmp(bmp, pattern)}})), 5, 3,
                           [](int x, int y) { return (c5x3(x, y) & 0x00FFFFFF) | 0x80000000u; }, kAlphaIcon));
 
+  // Every alpha byte 0: the mask decides, and a masked pixel keeps its colour.
   Bytes zero = bmp;
   for (std::size_t i = get32(bmp, 10) + 3; i < zero.size(); i += 4) zero[i] = 0;
   EXPECT_TRUE(samePicture(read(makeIcon(1, {{32, 0, dibFromBmp(zero, pattern)}})), 5, 3,
-                          masked(c5x3), kMaskedIcon));
+                          [](int x, int y) { return pattern(x, y) ? c5x3(x, y) & 0x00FFFFFF : c5x3(x, y); },
+                          kAlphaIcon));
 
   // One non-zero alpha byte is enough to take the alpha channel.
   Bytes one = zero;
@@ -181,6 +183,19 @@ TEST(ReadIcon, ThirtyTwoBitsUsesAlphaUnlessEveryAlphaByteIsZero) {
   ASSERT_TRUE(hasShape(r, 5, 3, kAlphaIcon));
   EXPECT_EQ(r->pixel(0, 2), (c5x3(0, 2) & 0x00FFFFFF) | 0x01000000u) << "have " << hex(r->pixel(0, 2));
   EXPECT_EQ(r->pixel(1, 2), c5x3(1, 2) & 0x00FFFFFF) << "have " << hex(r->pixel(1, 2));
+}
+
+TEST(ReadIcon, ThirtyTwoBitsWithoutAnAndMaskTakesItsAlpha) {
+  // As Pillow writes them: the colour rows end the image.
+  const Bytes bmp = loadFixture("bmp/rgb32-5x3.bmp");  // alpha 0x80 everywhere
+  Bytes dib = dibFromBmp(bmp, pattern);
+  dib.resize(dib.size() - 3 * 4);
+  EXPECT_TRUE(samePicture(read(makeIcon(1, {{5, 0, dib}})), 5, 3,
+                          [](int x, int y) { return (c5x3(x, y) & 0x00FFFFFF) | 0x80000000u; }, kAlphaIcon));
+  // With every alpha byte 0 there is no mask to turn to: all transparent.
+  for (std::size_t i = get32(bmp, 10) - 14 + 3; i < dib.size(); i += 4) dib[i] = 0;
+  EXPECT_TRUE(samePicture(read(makeIcon(1, {{5, 0, dib}})), 5, 3,
+                          [](int x, int y) { return c5x3(x, y) & 0x00FFFFFF; }, kAlphaIcon));
 }
 
 TEST(ReadIcon, LargerInfoHeader) {

@@ -24,6 +24,8 @@ class ScriptedDialogs final : public toolkit::Dialogs {
   std::deque<toolkit::Answer> answers;
   // Paths (or nothing, for cancel) the file dialogs return, in order.
   std::deque<std::optional<QString>> files;
+  // What open dialogs that take several files at once return, in order.
+  std::deque<std::optional<QStringList>> fileLists;
   std::deque<std::optional<icon::Colour>> colours;
 
   std::vector<ShownMessage> messages;
@@ -44,25 +46,32 @@ class ScriptedDialogs final : public toolkit::Dialogs {
 
   std::optional<QString> chooseFile(const toolkit::FileRequest& request) override {
     fileRequests.push_back(request);
-    if (files.empty()) return std::nullopt;
-    const bool cancelled = !files.front();
-    const QString path = files.front().value_or(QString());
-    files.pop_front();
-    if (cancelled) return std::nullopt;
-    return path;
+    return nextOf(files);
   }
 
-  std::optional<icon::Colour> chooseColour(icon::Colour) override {
-    if (colours.empty()) return std::nullopt;
-    auto colour = colours.front();
-    colours.pop_front();
-    return colour;
+  std::optional<QStringList> chooseFiles(const toolkit::FileRequest& request) override {
+    fileRequests.push_back(request);
+    return nextOf(fileLists);
   }
+
+  std::optional<icon::Colour> chooseColour(icon::Colour) override { return nextOf(colours); }
 
   std::vector<QString> messageTexts() const {
     std::vector<QString> texts;
     for (const auto& message : messages) texts.push_back(message.text);
     return texts;
+  }
+
+ private:
+  // The next scripted answer; nothing when it cancels or none is left.
+  template <typename Answer>
+  static std::optional<Answer> nextOf(std::deque<std::optional<Answer>>& script) {
+    if (script.empty()) return std::nullopt;
+    const bool cancelled = !script.front();
+    const Answer answer = script.front().value_or(Answer());
+    script.pop_front();
+    if (cancelled) return std::nullopt;
+    return answer;
   }
 };
 

@@ -1,101 +1,63 @@
-// The edit window opened by "编　　辑" over a converted icon, driven with
-// mouse and key events while it runs modally. Every drive fails its test
-// when the window did not open.
+// The edit window over an icon of a classic format, driven with mouse and
+// key events while it runs modally, and the main window's 编辑 around it.
+// Every drive fails its test when the window did not open.
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iterator>
-
-#include <QApplication>
 #include <QAccessible>
 #include <QBitmap>
-#include <QBuffer>
 #include <QMenu>
-#include <QTemporaryDir>
-#include <QTest>
 
-#include "convert/conversion.h"
-#include "icon/operations.h"
-#include "support/modal.h"
-#include "support/pictures.h"
+#include <QTemporaryDir>
+
+#include "edit_window_driver.h"
+#include "icon/icon_file.h"
 #include "support/scripted_dialogs.h"
 #include "toolkit/checkerboard.h"
-#include "toolkit/colour.h"
 #include "toolkit/files.h"
-#include "toolkit/picture.h"
-#include "ui/edit/edit_window.h"
 #include "ui/main/main_window.h"
 
 namespace {
 
-using icon::Size;
+using convert::Format;
+using namespace edit_driver;
 using testing_support::ShownMessage;
-using ui::EditWindow;
 
-constexpr icon::Colour gridBackground = 0x00A75450;  // also the transparent colour
+constexpr icon::Colour gridBackground = 0x00A75450;
 constexpr icon::Colour gridLines = 0x0080A080;
 constexpr icon::Colour white = 0x00FFFFFF;
 constexpr icon::Colour black = 0;
 constexpr icon::Colour blue = 0x00FF0000;
 constexpr icon::Colour red = 0x000000FF;
+constexpr icon::Pixel transparent{};  // what 透明色 paints
 
-// The colour value of pattern pixel (x, y), y from the top.
-icon::Colour patternAt(int x, int y) {
-  const unsigned c = testing_support::patternColour(x, y);
-  return icon::rgb(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                   static_cast<std::uint8_t>(c));
-}
-
-icon::Colour pixelOf(const toolkit::CanvasWidget* canvas, int x, int y) {
-  return toolkit::fromQRgb(canvas->canvas().image().pixel(x, y));
-}
-
-icon::Bytes workingIconOfPattern(Size size) {
-  return *icon::workingIcon(size, testing_support::patternBlock(icon::side(size)));
+// The icon a classic format holds: its 16 and 32 images of pattern pixels,
+// 24-bit with a mask, opaque.
+icon::Icon classicIcon(Format format) {
+  icon::Icon icon;
+  if (format != Format::single32) icon.images.push_back(patternImage(16, icon::Storage::colour24WithMask));
+  if (format != Format::single16) icon.images.push_back(patternImage(32, icon::Storage::colour24WithMask));
+  return icon;
 }
 
-// Mouse events on 画板1 take drawing-area positions; its sunken edge is 1 pixel.
-QPoint onGrid(QPoint position) { return position + QPoint(1, 1); }
+// Every place a cell of one image lives, as the edit window shows it.
+struct Places {
+  QImage grid;
+  QImage preview;
+  icon::Image image;
+};
 
-void press(EditWindow& window, QPoint position) {
-  QTest::mousePress(window.画板1, Qt::LeftButton, {}, onGrid(position));
-}
-void release(EditWindow& window, QPoint position) {
-  QTest::mouseRelease(window.画板1, Qt::LeftButton, {}, onGrid(position));
-}
-// The held buttons are stated, as a real move reports them.
-void move(EditWindow& window, QPoint position, Qt::MouseButtons held) {
-  const QPoint local = onGrid(position);
-  QMouseEvent event(QEvent::MouseMove, local, window.画板1->mapToGlobal(local), Qt::NoButton, held, {});
-  QApplication::sendEvent(window.画板1, &event);
-}
-void click(EditWindow& window, QPoint position) {
-  press(window, position);
-  release(window, position);
-}
-// A left-button stroke through cells; the moves hold the button.
-void drag(EditWindow& window, std::initializer_list<QPoint> positions) {
-  press(window, *positions.begin());
-  for (QPoint position : positions) move(window, position, Qt::LeftButton);
-  release(window, *std::prev(positions.end()));
-}
-// Through the window, as the platform delivers it, context menu included.
-void rightClick(EditWindow& window, QPoint position) {
-  QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, window.画板1->mapTo(&window, onGrid(position)));
+Places placesOf(const EditWindow& window, int side) {
+  const icon::Image* image = window.icon().find(side);
+  return {window.画板1->canvas().image(), (side == 16 ? window.画板2 : window.画板3)->canvas().image(),
+          image ? *image : icon::Image()};
 }
 
-// The middle of cell (column, row) of a grid of cells of side k.
-QPoint cellAt(int k, int column, int row) { return {k * column + k / 2, k * row + k / 2}; }
-
-// A key as the user types it: to the control that has the focus.
-void type(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-  focus->setFocus();
-  ASSERT_EQ(QApplication::focusWidget(), focus) << "the focus did not move";
-  QTest::keyClick(focus, key, modifiers);
+void expectShows(const Places& have, const Places& want) {
+  EXPECT_TRUE(have.grid == want.grid) << "grid display";
+  EXPECT_TRUE(have.preview == want.preview) << "preview";
+  EXPECT_TRUE(have.image == want.image) << "image";
 }
-void undo(QWidget* focus) { type(focus, Qt::Key_Z, Qt::ControlModifier); }
-void redo(QWidget* focus) { type(focus, Qt::Key_Y, Qt::ControlModifier); }
 
 // Arrow keys typed into the grid with Shift held down throughout, then Shift
 // let go. Sent as they arrive, since QTest lets go of Shift after every key.
@@ -114,128 +76,56 @@ void shiftArrows(EditWindow& window, std::initializer_list<Qt::Key> keys) {
   send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
 }
 
-void choosePalette(EditWindow& window, icon::Colour colour) {
-  QTest::mouseClick(window.单选框2, Qt::LeftButton);
-  window.颜色选择器1->setColour(colour);
-}
-
-// Every place a cell of one size lives, as the edit window shows it.
-struct Places {
-  QImage grid;
-  QImage preview;
-  icon::ColourGrid colours;
-  icon::Bytes icon;
-};
-
-Places placesOf(const EditWindow& window, const app::State& state, Size size) {
-  const bool is16 = size == Size::x16;
-  return {window.画板1->canvas().image(), (is16 ? window.画板2 : window.画板3)->canvas().image(),
-          is16 ? state.colourGrid16 : state.colourGrid32, is16 ? state.workingIcon16 : state.workingIcon32};
-}
-
-void expectShows(const Places& have, const Places& want) {
-  EXPECT_TRUE(have.grid == want.grid) << "grid display";
-  EXPECT_TRUE(have.preview == want.preview) << "preview";
-  EXPECT_TRUE(have.colours == want.colours) << "colour grid";
-  EXPECT_TRUE(have.icon == want.icon) << "working icon";
-}
-
-// Through the window, so the press reaches the label the way Qt routes it.
-void pressLabel(EditWindow& window, QWidget* label) {
-  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, label->mapTo(&window, label->rect().center()));
-}
-
 class EditWindowTest : public testing::Test {
  protected:
-  app::State state;
   testing_support::ScriptedDialogs dialogs;
-  ui::MainWindow main{state, dialogs, [](int) {}};
-  icon::Bytes converted;
+  QWidget opener;
 
-  // Leaves the state as "转　　换" does for the format, with pattern pictures.
-  void convertAs(QRadioButton* format) {
-    state = app::State();
-    format->click();
-    const bool holds16 = format != main.单选框2;
-    const bool holds32 = format != main.单选框1;
-    const icon::Layout layout =
-        format == main.单选框1 ? icon::Layout::single16 : format == main.单选框2 ? icon::Layout::single32 : icon::Layout::both;
-    converted = icon::blankIcon(layout);
-    const auto& images = icon::fileLayout(layout).images;
-    if (holds16) {
-      state.pixelBlock16 = testing_support::patternBlock(16);
-      ASSERT_TRUE(icon::splice(converted, images[0].colourBitmap, state.pixelBlock16));
-    }
-    if (holds32) {
-      state.pixelBlock32 = testing_support::patternBlock(32);
-      ASSERT_TRUE(icon::splice(converted, images[holds16 ? 1 : 0].colourBitmap, state.pixelBlock32));
-    }
-    state.outputIcon = converted;
+  // The window over the pattern icon of the format.
+  Opening edit(Format format, const std::function<void(EditWindow&)>& drive) {
+    return edit(classicIcon(format), format, drive);
   }
-
-  using Run = testing_support::ModalRun;
-
-  // Presses "编　　辑" and drives the edit window while it runs; whatever the
-  // drive leaves open is closed afterwards, so a failing test cannot hang.
-  // The drive's checks only run in the window: a window that did not open
-  // fails the test.
-  Run edit(const std::function<void(EditWindow&)>& drive) {
-    const Run run = pressEdit(drive);
-    EXPECT_TRUE(run.opened) << "the edit window did not open";
-    return run;
-  }
-
-  // For the refusals: whether the window opened is the result.
-  Run pressEdit(const std::function<void(EditWindow&)>& drive = [](EditWindow&) {}) {
-    return testing_support::runModal<EditWindow>(
-        "the edit window", [&] { main.编辑->click(); },
-        [&](EditWindow& window) {
-          // Keys go to the focus, which only an active window has.
-          EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the edit window did not become active";
-          drive(window);
-        });
+  Opening edit(icon::Icon icon, Format format, const std::function<void(EditWindow&)>& drive) {
+    return edit_driver::edit(std::move(icon), format, dialogs, opener, drive);
   }
 };
 
 struct FormatCase {
   const char* name;
-  QRadioButton* ui::MainWindow::*format;
-  int editSize;
+  Format format;
+  int gridSide;  // of the image on the grid
   bool shows16;
   bool shows32;
 };
 
 TEST_F(EditWindowTest, OpensModallyOnTheGridOfItsFormatWithThePreviewsAtActualSize) {
   const FormatCase cases[] = {
-      {"单16×16", &ui::MainWindow::单选框1, 1, true, false},
-      {"单32×32", &ui::MainWindow::单选框2, 2, false, true},
-      {"16×16,32×32", &ui::MainWindow::单选框3, 1, true, true},
+      {"单16×16", Format::single16, 16, true, false},
+      {"单32×32", Format::single32, 32, false, true},
+      {"16×16,32×32", Format::both, 16, true, true},
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.name);
-    convertAs(main.*c.format);
-    edit([&](EditWindow& window) {
-      EXPECT_EQ(window.parentWidget(), &main);
+    edit(c.format, [&](EditWindow& window) {
+      EXPECT_EQ(window.parentWidget(), &opener);
       EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
-      EXPECT_EQ(state.editSize, c.editSize);
       EXPECT_EQ(window.画板2->isVisible(), c.shows16);
       EXPECT_EQ(window.标签1->isVisible(), c.shows16);
       EXPECT_EQ(window.画板3->isVisible(), c.shows32);
       EXPECT_EQ(window.标签2->isVisible(), c.shows32);
-      toolkit::ColourLabel* highlighted = c.editSize == 1 ? window.标签1 : window.标签2;
-      toolkit::ColourLabel* plain = c.editSize == 1 ? window.标签2 : window.标签1;
+      toolkit::ColourLabel* highlighted = c.gridSide == 16 ? window.标签1 : window.标签2;
+      toolkit::ColourLabel* plain = c.gridSide == 16 ? window.标签2 : window.标签1;
       EXPECT_EQ(highlighted->backgroundColour(), blue);
       EXPECT_EQ(highlighted->textColour(), white);
       EXPECT_EQ(plain->backgroundColour(), icon::defaultColourMarker);
       EXPECT_EQ(plain->textColour(), black);
+      // The grid's last cell is the image's last pixel.
+      EXPECT_EQ(pixelOf(window.画板1, 250, 250), patternAt(c.gridSide - 1, c.gridSide - 1));
+      EXPECT_EQ(window.icon(), classicIcon(c.format));
       if (c.shows16) {
-        EXPECT_EQ(state.colourGrid16, icon::colourGridFromPixelBlock(state.pixelBlock16, Size::x16));
-        EXPECT_EQ(state.workingIcon16, workingIconOfPattern(Size::x16));
         for (auto [x, y] : {std::pair{0, 0}, {15, 0}, {0, 15}, {7, 3}}) EXPECT_EQ(pixelOf(window.画板2, x, y), patternAt(x, y));
       }
       if (c.shows32) {
-        EXPECT_EQ(state.colourGrid32, icon::colourGridFromPixelBlock(state.pixelBlock32, Size::x32));
-        EXPECT_EQ(state.workingIcon32, workingIconOfPattern(Size::x32));
         for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {20, 9}}) EXPECT_EQ(pixelOf(window.画板3, x, y), patternAt(x, y));
       }
     });
@@ -243,8 +133,7 @@ TEST_F(EditWindowTest, OpensModallyOnTheGridOfItsFormatWithThePreviewsAtActualSi
 }
 
 TEST_F(EditWindowTest, StartsAsLaidOut) {
-  convertAs(main.单选框1);
-  edit([&](EditWindow& window) {
+  edit(Format::single16, [&](EditWindow& window) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("图标编辑"));
     EXPECT_EQ(window.size(), QSize(403, 273));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
@@ -257,14 +146,12 @@ TEST_F(EditWindowTest, StartsAsLaidOut) {
     EXPECT_EQ(window.画板1->toolTip(), QStringLiteral("左键：绘制　右键：取色　Ctrl+Z：撤销　Ctrl+Y：重做"));
     EXPECT_EQ(window.标签1->text(), QStringLiteral("16x16 true"));
     EXPECT_TRUE(window.标签1->wordWrap());
-    EXPECT_EQ(state.transparentColour, gridBackground);
-    EXPECT_EQ(state.savedLabelColour, icon::defaultColourMarker);
+    EXPECT_EQ(window.画板1->canvas().backgroundColour(), gridBackground);
   });
 }
 
 TEST_F(EditWindowTest, FillBoxJoinsTheToolAreaAndEveryControlHasAName) {
-  convertAs(main.单选框3);
-  edit([&](EditWindow& window) {
+  edit(Format::both, [&](EditWindow& window) {
     // The places the window was drawn with; the check box takes a free one.
     const std::pair<QWidget*, QRect> laidOut[] = {
         {window.画板1, {6, 6, 258, 258}},      {window.外形框1, {270, 6, 126, 108}},
@@ -316,8 +203,7 @@ TEST_F(EditWindowTest, FillBoxJoinsTheToolAreaAndEveryControlHasAName) {
 }
 
 TEST_F(EditWindowTest, PenNibCursorHasItsTipAtTheHotSpot) {
-  convertAs(main.单选框1);
-  edit([&](EditWindow& window) {
+  edit(Format::single16, [&](EditWindow& window) {
     const QCursor cursor = window.画板1->cursor();
     EXPECT_EQ(cursor.hotSpot(), QPoint(0, 0));
     const QImage shape = cursor.bitmap().toImage();
@@ -340,17 +226,16 @@ TEST_F(EditWindowTest, PenNibCursorHasItsTipAtTheHotSpot) {
 
 struct GridCase {
   const char* name;
-  QRadioButton* ui::MainWindow::*format;
+  Format format;
   int side;
   int cellSide;
 };
 
 TEST_F(EditWindowTest, GridShowsTheTopImageRowFirstBetweenSingleDottedLines) {
-  for (const GridCase& c : {GridCase{"16x16", &ui::MainWindow::单选框1, 16, 16},
-                            GridCase{"32x32", &ui::MainWindow::单选框2, 32, 8}}) {
+  for (const GridCase& c : {GridCase{"16x16", Format::single16, 16, 16},
+                            GridCase{"32x32", Format::single32, 32, 8}}) {
     SCOPED_TRACE(c.name);
-    convertAs(main.*c.format);
-    edit([&](EditWindow& window) {
+    edit(c.format, [&](EditWindow& window) {
       const int k = c.cellSide;
       for (int row = 0; row < c.side; ++row)
         for (int column = 0; column < c.side; ++column) {
@@ -375,30 +260,28 @@ TEST_F(EditWindowTest, GridShowsTheTopImageRowFirstBetweenSingleDottedLines) {
 
 struct SwitchCase {
   const char* name;
-  QRadioButton* ui::MainWindow::*format;
+  Format format;
   std::vector<int> labelsPressed;
   bool clears;
 };
 
 TEST_F(EditWindowTest, SelectingASizeRedrawsItsGridClearingOnlyInTheTwoImageFormat) {
   const SwitchCase cases[] = {
-      {"both, to 32x32", &ui::MainWindow::单选框3, {2}, true},
-      {"both, back to 16x16", &ui::MainWindow::单选框3, {2, 1}, true},
-      {"16x16 again", &ui::MainWindow::单选框1, {1}, false},
-      {"32x32 again", &ui::MainWindow::单选框2, {2}, false},
+      {"both, to 32x32", Format::both, {2}, true},
+      {"both, back to 16x16", Format::both, {2, 1}, true},
+      {"16x16 again", Format::single16, {1}, false},
+      {"32x32 again", Format::single32, {2}, false},
   };
   constexpr icon::Colour mark = 0x00123456;
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(c.name);
-    convertAs(main.*c.format);
-    edit([&](EditWindow& window) {
+    edit(c.format, [&](EditWindow& window) {
       for (int label : c.labelsPressed) {
         // A gap of the first dotted line: only clearing reaches it.
         window.画板1->canvas().setPixel(1, 0, mark);
         pressLabel(window, label == 1 ? window.标签1 : window.标签2);
       }
       const int editSize = c.labelsPressed.back();
-      EXPECT_EQ(state.editSize, editSize);
       EXPECT_EQ(pixelOf(window.画板1, 1, 0), c.clears ? gridBackground : mark);
       toolkit::ColourLabel* chosen = editSize == 1 ? window.标签1 : window.标签2;
       toolkit::ColourLabel* other = editSize == 1 ? window.标签2 : window.标签1;
@@ -414,34 +297,30 @@ TEST_F(EditWindowTest, SelectingASizeRedrawsItsGridClearingOnlyInTheTwoImageForm
 
 struct CellCase {
   const char* name;
-  QRadioButton* ui::MainWindow::*format;
+  Format format;
   bool switchTo32;
   QPoint position;
-  Size size;
+  int side;
   int column;
   int row;
 };
 
 TEST_F(EditWindowTest, TransparentClickPaintsTheCellUnderThePointerInFourPlaces) {
   const CellCase cases[] = {
-      {"16x16 at (17, 33)", &ui::MainWindow::单选框1, false, {17, 33}, Size::x16, 1, 2},
-      {"16x16 at (255, 255)", &ui::MainWindow::单选框1, false, {255, 255}, Size::x16, 15, 15},
-      {"32x32 at (17, 33)", &ui::MainWindow::单选框2, false, {17, 33}, Size::x32, 2, 4},
-      {"32x32 at (255, 255)", &ui::MainWindow::单选框2, false, {255, 255}, Size::x32, 31, 31},
-      {"both, switched to 32x32, at (17, 33)", &ui::MainWindow::单选框3, true, {17, 33}, Size::x32, 2, 4},
+      {"16x16 at (17, 33)", Format::single16, false, {17, 33}, 16, 1, 2},
+      {"16x16 at (255, 255)", Format::single16, false, {255, 255}, 16, 15, 15},
+      {"32x32 at (17, 33)", Format::single32, false, {17, 33}, 32, 2, 4},
+      {"32x32 at (255, 255)", Format::single32, false, {255, 255}, 32, 31, 31},
+      {"both, switched to 32x32, at (17, 33)", Format::both, true, {17, 33}, 32, 2, 4},
   };
   for (const CellCase& c : cases) {
     SCOPED_TRACE(c.name);
-    convertAs(main.*c.format);
-    edit([&](EditWindow& window) {
+    edit(c.format, [&](EditWindow& window) {
       if (c.switchTo32) pressLabel(window, window.标签2);
-      const bool is16 = c.size == Size::x16;
-      const int side = icon::side(c.size);
-      const int k = 256 / side;
-      toolkit::CanvasWidget* preview = is16 ? window.画板2 : window.画板3;
+      const int k = 256 / c.side;
+      toolkit::CanvasWidget* preview = c.side == 16 ? window.画板2 : window.画板3;
       const QImage gridBefore = window.画板1->canvas().image();
       const QImage previewBefore = preview->canvas().image();
-      icon::ColourGrid wantGrid = is16 ? state.colourGrid16 : state.colourGrid32;
 
       click(window, c.position);
 
@@ -456,28 +335,24 @@ TEST_F(EditWindowTest, TransparentClickPaintsTheCellUnderThePointerInFourPlaces)
         }
       EXPECT_EQ(toolkit::fromQRgb(grid.pixel(cell.topLeft())), gridLines);
 
-      wantGrid.set(side - 1 - c.row, c.column, gridBackground);
-      EXPECT_EQ(is16 ? state.colourGrid16 : state.colourGrid32, wantGrid);
-
       QImage wantPreview = previewBefore;
       wantPreview.setPixel(c.column, c.row, toolkit::toQRgb(toolkit::checkerboardAt(c.column, c.row)));
       EXPECT_EQ(preview->canvas().image(), wantPreview);
 
-      icon::Bytes wantIcon = workingIconOfPattern(c.size);
-      ASSERT_TRUE(icon::makePixelTransparent(wantIcon, c.size, c.column + 1, c.row + 1));
-      EXPECT_EQ(is16 ? state.workingIcon16 : state.workingIcon32, wantIcon);
+      icon::Icon want = classicIcon(c.format);
+      icon::setPixel(*want.find(c.side), {c.column, c.row}, transparent);
+      EXPECT_EQ(window.icon(), want);
     });
   }
 }
 
 TEST_F(EditWindowTest, PaletteColourPaintsAndMakesATransparentCellOpaqueUntilUndone) {
-  convertAs(main.单选框1);
-  edit([&](EditWindow& window) {
-    const QPoint bottomLeftCell(5, 250);  // working-icon pixel x 1, y 16: bytes 62..64, mask byte 830
+  edit(Format::single16, [&](EditWindow& window) {
+    const QPoint bottomLeftCell(5, 250);
     click(window, bottomLeftCell);
-    ASSERT_EQ(state.workingIcon16[830], 0x80);
+    ASSERT_EQ(pixel(window.icon(), 16, 0, 15), transparent);
     EXPECT_EQ(pixelOf(window.画板2, 0, 15), toolkit::checkerDark);
-    const Places transparent = placesOf(window, state, Size::x16);
+    const Places transparentCell = placesOf(window, 16);
 
     QTest::mouseClick(window.单选框2, Qt::LeftButton);
     EXPECT_TRUE(window.颜色选择器1->isVisible());
@@ -489,16 +364,14 @@ TEST_F(EditWindowTest, PaletteColourPaintsAndMakesATransparentCellOpaqueUntilUnd
     click(window, bottomLeftCell);
     click(window, bottomLeftCell + QPoint(16, 0));
     EXPECT_EQ(pixelOf(window.画板1, 8, 248), red);
-    EXPECT_EQ(state.colourGrid16.at(0, 0), red);
     EXPECT_EQ(pixelOf(window.画板2, 0, 15), red);
-    EXPECT_EQ(icon::Bytes(state.workingIcon16.begin() + 62, state.workingIcon16.begin() + 68),
-              (icon::Bytes{0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF}));
-    EXPECT_EQ(state.workingIcon16[830], 0x00) << "painted, the cell is opaque again";
+    EXPECT_EQ(pixel(window.icon(), 16, 0, 15), opaque(red)) << "painted, the cell is opaque again";
+    EXPECT_EQ(pixel(window.icon(), 16, 1, 15), opaque(red));
 
     undo(window.画板1);
     undo(window.画板1);
-    expectShows(placesOf(window, state, Size::x16), transparent);
-    EXPECT_EQ(state.workingIcon16[830], 0x80) << "undone, the mask bit is back";
+    expectShows(placesOf(window, 16), transparentCell);
+    EXPECT_EQ(pixel(window.icon(), 16, 0, 15), transparent) << "undone, the cell is transparent again";
   });
 }
 
@@ -516,24 +389,22 @@ TEST_F(EditWindowTest, LeavingTheGridWithTheButtonHeldEndsTheStrokeUntilTheNextP
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    convertAs(main.单选框1);
-    edit([&](EditWindow& window) {
-      auto painted = [&](int column) { return state.colourGrid16.at(15, column) == gridBackground; };
-      const Places before = placesOf(window, state, Size::x16);
+    edit(Format::single16, [&](EditWindow& window) {
+      auto painted = [&](int column) { return pixel(window.icon(), 16, column, 0) == transparent; };
+      const Places before = placesOf(window, 16);
       press(window, cellAt(16, 0, 0));
       move(window, cellAt(16, 1, 0), Qt::LeftButton);
       move(window, c.outside, Qt::LeftButton);
-      EXPECT_FALSE(state.painting);
-      const Places stroke = placesOf(window, state, Size::x16);
+      const Places stroke = placesOf(window, 16);
       move(window, cellAt(16, 2, 0), Qt::LeftButton);
       move(window, cellAt(16, 3, 0), Qt::LeftButton);
       release(window, cellAt(16, 3, 0));
       EXPECT_TRUE(painted(0) && painted(1));
       EXPECT_FALSE(painted(2) || painted(3)) << "coming back with the button held paints nothing";
-      expectShows(placesOf(window, state, Size::x16), stroke);
+      expectShows(placesOf(window, 16), stroke);
 
       undo(window.按钮1);
-      expectShows(placesOf(window, state, Size::x16), before);
+      expectShows(placesOf(window, 16), before);
       // The press starts again.
       drag(window, {cellAt(16, 2, 0), cellAt(16, 3, 0)});
       EXPECT_TRUE(painted(2) && painted(3));
@@ -549,30 +420,27 @@ TEST_F(EditWindowTest, AQuickDragPaintsTheStraightLineBetweenFarCellsAsOneStroke
   for (int row = 30; row >= 20; --row) line.push_back(cellAt(8, 31, row));
 
   Places oneByOne;
-  convertAs(main.单选框2);
-  edit([&](EditWindow& window) {
+  edit(Format::single32, [&](EditWindow& window) {
     for (QPoint position : line) click(window, position);
-    oneByOne = placesOf(window, state, Size::x32);
+    oneByOne = placesOf(window, 32);
   });
 
-  convertAs(main.单选框2);
-  edit([&](EditWindow& window) {
-    const Places opened = placesOf(window, state, Size::x32);
+  edit(Format::single32, [&](EditWindow& window) {
+    const Places opened = placesOf(window, 32);
     press(window, through[0]);
     for (QPoint position : through) move(window, position, Qt::LeftButton);
     release(window, through.back());
-    expectShows(placesOf(window, state, Size::x32), oneByOne);
-    EXPECT_EQ(state.colourGrid32.at(31 - 1, 2), patternAt(2, 1)) << "a cell beside the line";
+    expectShows(placesOf(window, 32), oneByOne);
+    EXPECT_EQ(pixel(window.icon(), 32, 2, 1), opaque(patternAt(2, 1))) << "a cell beside the line";
 
     undo(window.按钮1);
-    expectShows(placesOf(window, state, Size::x32), opened);
+    expectShows(placesOf(window, 32), opened);
   });
 }
 
 TEST_F(EditWindowTest, MovingPaintsOnlyWhileTheLeftButtonIsHeld) {
-  convertAs(main.单选框1);
-  edit([&](EditWindow& window) {
-    auto painted = [&](int column) { return state.colourGrid16.at(15, column) == gridBackground; };
+  edit(Format::single16, [&](EditWindow& window) {
+    auto painted = [&](int column) { return pixel(window.icon(), 16, column, 0) == transparent; };
     click(window, cellAt(16, 0, 0));
     move(window, cellAt(16, 1, 0), Qt::NoButton);
     EXPECT_FALSE(painted(1)) << "moving without the button paints nothing";
@@ -584,29 +452,24 @@ TEST_F(EditWindowTest, MovingPaintsOnlyWhileTheLeftButtonIsHeld) {
     EXPECT_TRUE(painted(3));
     EXPECT_FALSE(painted(4));
     EXPECT_FALSE(painted(5));
-    EXPECT_FALSE(state.painting);
   });
 }
 
 struct HistoryCase {
   const char* name;
-  QRadioButton* ui::MainWindow::*format;
-  Size size;
+  Format format;
+  int side;
 };
 
 TEST_F(EditWindowTest, UndoAndRedoTakeWholeStrokesBackAndForthInEveryPlaceACellLives) {
-  for (const HistoryCase& c : {HistoryCase{"16x16", &ui::MainWindow::单选框1, Size::x16},
-                               HistoryCase{"32x32", &ui::MainWindow::单选框2, Size::x32}}) {
+  for (const HistoryCase& c : {HistoryCase{"16x16", Format::single16, 16},
+                               HistoryCase{"32x32", Format::single32, 32}}) {
     SCOPED_TRACE(c.name);
-    convertAs(main.*c.format);
-    edit([&](EditWindow& window) {
-      const int k = 256 / icon::side(c.size);
+    edit(c.format, [&](EditWindow& window) {
+      const int k = 256 / c.side;
       auto cell = [&](int column, int row) { return cellAt(k, column, row); };
-      auto shown = [&] { return placesOf(window, state, c.size); };
-      auto transparent = [&](int column, int row) {
-        const icon::Bytes& working = c.size == Size::x16 ? state.workingIcon16 : state.workingIcon32;
-        return icon::isPixelTransparent(working, c.size, column + 1, row + 1).value();
-      };
+      auto shown = [&] { return placesOf(window, c.side); };
+      auto isTransparent = [&](int column, int row) { return pixel(window.icon(), c.side, column, row).alpha == 0; };
 
       const Places opened = shown();
       click(window, cell(1, 1));  // "透明色" is checked at opening
@@ -616,19 +479,19 @@ TEST_F(EditWindowTest, UndoAndRedoTakeWholeStrokesBackAndForthInEveryPlaceACellL
       const Places afterDrag = shown();
       QTest::mouseClick(window.单选框2, Qt::LeftButton);
       window.颜色选择器1->setColour(red);
-      // Red over the transparent cell clears its mask bit.
+      // Red over the transparent cell makes it opaque.
       drag(window, {cell(1, 1), cell(4, 1)});
       const Places afterRed = shown();
-      ASSERT_TRUE(!transparent(1, 1) && transparent(3, 2));
+      ASSERT_TRUE(!isTransparent(1, 1) && isTransparent(3, 2));
 
       // The keys work whichever control has the focus.
       undo(window.按钮2);
       expectShows(shown(), afterDrag);
-      EXPECT_TRUE(transparent(1, 1)) << "undo sets the mask bit the stroke cleared";
+      EXPECT_TRUE(isTransparent(1, 1)) << "undo makes transparent again what the stroke painted";
       undo(window.单选框1);
       expectShows(shown(), afterClick);
-      EXPECT_FALSE(transparent(3, 2)) << "undo clears the mask bits the stroke set";
-      EXPECT_TRUE(transparent(1, 1));
+      EXPECT_FALSE(isTransparent(3, 2)) << "undo gives back the cells the stroke made transparent";
+      EXPECT_TRUE(isTransparent(1, 1));
       redo(window.颜色选择器1);
       expectShows(shown(), afterDrag);
       type(window.按钮1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -638,7 +501,7 @@ TEST_F(EditWindowTest, UndoAndRedoTakeWholeStrokesBackAndForthInEveryPlaceACellL
 
       for (int step = 0; step < 4; ++step) undo(window.单选框2);
       expectShows(shown(), opened);
-      EXPECT_FALSE(transparent(1, 1));
+      EXPECT_FALSE(isTransparent(1, 1));
 
       // A new stroke drops what could still be redone.
       redo(window.单选框2);
@@ -654,47 +517,45 @@ TEST_F(EditWindowTest, UndoAndRedoTakeWholeStrokesBackAndForthInEveryPlaceACellL
 }
 
 TEST_F(EditWindowTest, EachSizeKeepsItsOwnHistoryAcrossSwitches) {
-  convertAs(main.单选框3);
-  edit([&](EditWindow& window) {
-    const Places opened16 = placesOf(window, state, Size::x16);
+  edit(Format::both, [&](EditWindow& window) {
+    const Places opened16 = placesOf(window, 16);
     click(window, cellAt(16, 2, 2));
-    const Places painted16 = placesOf(window, state, Size::x16);
+    const Places painted16 = placesOf(window, 16);
     pressLabel(window, window.标签2);
-    const Places opened32 = placesOf(window, state, Size::x32);
+    const Places opened32 = placesOf(window, 32);
     click(window, cellAt(8, 5, 5));
-    const Places painted32 = placesOf(window, state, Size::x32);
+    const Places painted32 = placesOf(window, 32);
 
     undo(window.按钮1);
     undo(window.按钮1);  // nothing more in the 32x32 history
-    expectShows(placesOf(window, state, Size::x32), opened32);
-    EXPECT_EQ(state.workingIcon16, painted16.icon);
+    expectShows(placesOf(window, 32), opened32);
+    EXPECT_EQ(*window.icon().find(16), painted16.image);
 
     pressLabel(window, window.标签1);
-    expectShows(placesOf(window, state, Size::x16), painted16);
+    expectShows(placesOf(window, 16), painted16);
     undo(window.按钮1);
-    expectShows(placesOf(window, state, Size::x16), opened16);
+    expectShows(placesOf(window, 16), opened16);
     redo(window.按钮1);
-    expectShows(placesOf(window, state, Size::x16), painted16);
+    expectShows(placesOf(window, 16), painted16);
 
     pressLabel(window, window.标签2);
     redo(window.按钮1);
-    expectShows(placesOf(window, state, Size::x32), painted32);
+    expectShows(placesOf(window, 32), painted32);
   });
 }
 
 TEST_F(EditWindowTest, HistoryKeepsAThousandStrokes) {
-  convertAs(main.单选框1);
-  edit([&](EditWindow& window) {
-    const Places opened = placesOf(window, state, Size::x16);
+  edit(Format::single16, [&](EditWindow& window) {
+    const Places opened = placesOf(window, 16);
     for (int stroke = 0; stroke < 1000; ++stroke) click(window, cellAt(16, stroke % 16, stroke / 16 % 16));
     for (int step = 0; step < 1000; ++step) undo(window.按钮1);
-    expectShows(placesOf(window, state, Size::x16), opened);
+    expectShows(placesOf(window, 16), opened);
   });
 }
 
 struct PickCase {
   const char* name;
-  QRadioButton* ui::MainWindow::*format;
+  Format format;
   // What happens to the cell at (3, 4) before the pick; either radio button
   // may be left checked.
   std::function<void(EditWindow&, QPoint)> before;
@@ -708,9 +569,9 @@ TEST_F(EditWindowTest, RightButtonPicksTheCellsColourForTheNextStroke) {
     window.颜色选择器1->setColour(colour);
   };
   const PickCase cases[] = {
-      {"converted cell", &ui::MainWindow::单选框1, [](EditWindow&, QPoint) {}, false, patternAt(3, 4)},
-      {"converted cell, 32x32", &ui::MainWindow::单选框2, [](EditWindow&, QPoint) {}, false, patternAt(3, 4)},
-      {"painted cell", &ui::MainWindow::单选框1,
+      {"converted cell", Format::single16, [](EditWindow&, QPoint) {}, false, patternAt(3, 4)},
+      {"converted cell, 32x32", Format::single32, [](EditWindow&, QPoint) {}, false, patternAt(3, 4)},
+      {"painted cell", Format::single16,
        [&](EditWindow& window, QPoint cell) {
          palette(window, red);
          click(window, cell);
@@ -718,13 +579,13 @@ TEST_F(EditWindowTest, RightButtonPicksTheCellsColourForTheNextStroke) {
          QTest::mouseClick(window.单选框1, Qt::LeftButton);
        },
        false, red},
-      {"transparent cell", &ui::MainWindow::单选框1,
+      {"transparent cell", Format::single16,
        [&](EditWindow& window, QPoint cell) {
          click(window, cell);
          palette(window, red);
        },
        true, 0},
-      {"transparent cell painted red", &ui::MainWindow::单选框1,
+      {"transparent cell painted red", Format::single16,
        [&](EditWindow& window, QPoint cell) {
          click(window, cell);
          palette(window, red);
@@ -735,17 +596,15 @@ TEST_F(EditWindowTest, RightButtonPicksTheCellsColourForTheNextStroke) {
   };
   for (const PickCase& c : cases) {
     SCOPED_TRACE(c.name);
-    convertAs(main.*c.format);
-    edit([&](EditWindow& window) {
-      const Size size = c.format == &ui::MainWindow::单选框2 ? Size::x32 : Size::x16;
-      const int k = 256 / icon::side(size);
+    edit(c.format, [&](EditWindow& window) {
+      const int side = c.format == Format::single32 ? 32 : 16;
+      const int k = 256 / side;
       c.before(window, cellAt(k, 3, 4));
-      const Places before = placesOf(window, state, size);
+      const Places before = placesOf(window, side);
       const icon::Colour pickerBefore = window.颜色选择器1->colour();
 
       rightClick(window, cellAt(k, 3, 4));
-      expectShows(placesOf(window, state, size), before);
-      EXPECT_FALSE(state.painting);
+      expectShows(placesOf(window, side), before);
       EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opens";
       EXPECT_EQ(window.单选框1->isChecked(), c.picksTransparent);
       EXPECT_EQ(window.单选框2->isChecked(), !c.picksTransparent);
@@ -756,9 +615,7 @@ TEST_F(EditWindowTest, RightButtonPicksTheCellsColourForTheNextStroke) {
         EXPECT_EQ(window.颜色选择器1->colour(), pickerBefore);
       }
       click(window, cellAt(k, 6, 6));
-      const icon::ColourGrid& colours = size == Size::x16 ? state.colourGrid16 : state.colourGrid32;
-      const int side = icon::side(size);
-      EXPECT_EQ(colours.at(side - 1 - 6, 6), c.picksTransparent ? gridBackground : c.picked);
+      EXPECT_EQ(pixel(window.icon(), side, 6, 6), c.picksTransparent ? transparent : opaque(c.picked));
       const int middle = k * 6 + k / 2;
       EXPECT_EQ(pixelOf(window.画板1, middle, middle),
                 c.picksTransparent ? toolkit::checkerboardAt(middle, middle) : c.picked);
@@ -768,11 +625,11 @@ TEST_F(EditWindowTest, RightButtonPicksTheCellsColourForTheNextStroke) {
 
 TEST_F(EditWindowTest, FillPaintsTheCellsAreaOfTheSameColourAndTransparencyAsOneStroke) {
   // On the 16x16 grid: a transparent 5x5 block with an opaque cell in the
-  // middle of the colour transparent cells have, and a transparent cell
-  // touching the block only at a corner.
+  // middle of the colour transparent cells have (black), and a transparent
+  // cell touching the block only at a corner.
   const QPoint hole = cellAt(16, 2, 2);
   auto setUp = [&](EditWindow& window) {
-    choosePalette(window, gridBackground);
+    choosePalette(window, black);
     click(window, hole);
     QTest::mouseClick(window.单选框1, Qt::LeftButton);
     for (int row = 0; row < 5; ++row) {
@@ -792,36 +649,33 @@ TEST_F(EditWindowTest, FillPaintsTheCellsAreaOfTheSameColourAndTransparencyAsOne
       if (QPoint(column, row) != QPoint(2, 2)) area.push_back(cellAt(16, column, row));
 
   Places oneByOne;
-  convertAs(main.单选框1);
-  edit([&](EditWindow& window) {
+  edit(Format::single16, [&](EditWindow& window) {
     setUp(window);
     for (QPoint position : area) click(window, position);
-    oneByOne = placesOf(window, state, Size::x16);
+    oneByOne = placesOf(window, 16);
   });
 
-  convertAs(main.单选框1);
-  edit([&](EditWindow& window) {
+  edit(Format::single16, [&](EditWindow& window) {
     setUp(window);
-    const Places before = placesOf(window, state, Size::x16);
+    const Places before = placesOf(window, 16);
     window.复选框1->setChecked(true);
     drag(window, {cellAt(16, 4, 4), cellAt(16, 9, 9)});  // a drag fills once, at the press
-    expectShows(placesOf(window, state, Size::x16), oneByOne);
-    EXPECT_FALSE(state.painting);
+    expectShows(placesOf(window, 16), oneByOne);
 
     // An area that already looks like the paint: nothing changes, and
     // nothing is added to the history.
     click(window, cellAt(16, 0, 0));
     QTest::mouseClick(window.单选框1, Qt::LeftButton);
     click(window, cellAt(16, 5, 5));
-    expectShows(placesOf(window, state, Size::x16), oneByOne);
+    expectShows(placesOf(window, 16), oneByOne);
     undo(window.按钮1);
-    expectShows(placesOf(window, state, Size::x16), before);
+    expectShows(placesOf(window, 16), before);
 
     // The right button still picks.
     rightClick(window, cellAt(16, 7, 7));
     EXPECT_TRUE(window.单选框2->isChecked());
     EXPECT_EQ(window.颜色选择器1->colour(), patternAt(7, 7));
-    expectShows(placesOf(window, state, Size::x16), before);
+    expectShows(placesOf(window, 16), before);
   });
 }
 
@@ -830,32 +684,31 @@ TEST_F(EditWindowTest, APathPaintedFromTheKeyboardEqualsTheSamePathPaintedWithTh
   // it, down to (2, 3) painting, over to (4, 3) and paint it in the colour
   // picked from (6, 3).
   Places mouse, mouseUndone;
-  convertAs(main.单选框1);
-  edit([&](EditWindow& window) {
+  edit(Format::single16, [&](EditWindow& window) {
     click(window, cellAt(16, 2, 0));
     drag(window, {cellAt(16, 2, 0), cellAt(16, 2, 1), cellAt(16, 2, 2), cellAt(16, 2, 3)});
     rightClick(window, cellAt(16, 6, 3));
     click(window, cellAt(16, 4, 3));
-    mouse = placesOf(window, state, Size::x16);
+    mouse = placesOf(window, 16);
     undo(window.按钮1);
     undo(window.按钮1);
-    mouseUndone = placesOf(window, state, Size::x16);
+    mouseUndone = placesOf(window, 16);
   });
 
-  convertAs(main.单选框1);
-  edit([&](EditWindow& window) {
+  icon::Icon atEnter;
+  const Opening opening = edit(Format::single16, [&](EditWindow& window) {
     QWidget* grid = window.画板1;
     for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space}) type(grid, key);
+    // Letting go of Shift ends the stroke: the undo below takes back only the last one.
     shiftArrows(window, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
-    EXPECT_FALSE(state.painting) << "letting go of Shift ends the stroke";
     for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_I, Qt::Key_Left,
                         Qt::Key_Left, Qt::Key_Space})
       type(grid, key);
     EXPECT_EQ(window.画板1->marker(), QRect(4 * 16, 3 * 16, 17, 17));
-    expectShows(placesOf(window, state, Size::x16), mouse);
+    expectShows(placesOf(window, 16), mouse);
     undo(grid);
     undo(grid);
-    expectShows(placesOf(window, state, Size::x16), mouseUndone);
+    expectShows(placesOf(window, 16), mouseUndone);
 
     // The cursor stops at the edges, and Space fills while "填充" is checked.
     for (int step = 0; step < 20; ++step) type(grid, Qt::Key_Up);
@@ -863,13 +716,14 @@ TEST_F(EditWindowTest, APathPaintedFromTheKeyboardEqualsTheSamePathPaintedWithTh
     EXPECT_EQ(window.画板1->marker(), QRect(0, 0, 17, 17));
     type(grid, Qt::Key_F);
     type(grid, Qt::Key_Space);
-    EXPECT_EQ(state.colourGrid16.at(15, 0), patternAt(6, 3));
-    EXPECT_EQ(state.colourGrid16.at(15, 1), patternAt(1, 0)) << "a pattern cell's area is itself";
+    EXPECT_EQ(pixel(window.icon(), 16, 0, 0), opaque(patternAt(6, 3)));
+    EXPECT_EQ(pixel(window.icon(), 16, 1, 0), opaque(patternAt(1, 0))) << "a pattern cell's area is itself";
 
+    atEnter = window.icon();
     type(grid, Qt::Key_Return);
     EXPECT_FALSE(window.isVisible()) << "Enter on the grid is 确定";
   });
-  EXPECT_EQ(state.outputIcon, state.workingIcon16);
+  EXPECT_EQ(opening.kept, atEnter);
 }
 
 TEST_F(EditWindowTest, UndoOrARightClickDuringAHeldStrokeEndsIt) {
@@ -879,22 +733,20 @@ TEST_F(EditWindowTest, UndoOrARightClickDuringAHeldStrokeEndsIt) {
   };
   for (const auto& [name, interrupt] : cases) {
     SCOPED_TRACE(name);
-    convertAs(main.单选框1);
-    edit([&](EditWindow& window) {
-      const Places opened = placesOf(window, state, Size::x16);
+    edit(Format::single16, [&](EditWindow& window) {
+      const Places opened = placesOf(window, 16);
       press(window, cellAt(16, 0, 0));
       move(window, cellAt(16, 1, 0), Qt::LeftButton);
-      const Places stroke = placesOf(window, state, Size::x16);
+      const Places stroke = placesOf(window, 16);
       interrupt(window);
-      EXPECT_FALSE(state.painting);
       // The button is still down: moving on paints nothing.
       move(window, cellAt(16, 3, 0), Qt::LeftButton);
       release(window, cellAt(16, 3, 0));
       const bool undone = std::string(name) == "Ctrl+Z";
-      expectShows(placesOf(window, state, Size::x16), undone ? opened : stroke);
+      expectShows(placesOf(window, 16), undone ? opened : stroke);
       if (undone) redo(window.按钮1);
       else undo(window.按钮1);
-      expectShows(placesOf(window, state, Size::x16), undone ? stroke : opened);
+      expectShows(placesOf(window, 16), undone ? stroke : opened);
     });
   }
 }
@@ -904,9 +756,8 @@ TEST_F(EditWindowTest, OtherColourTakesTheColourDialogsAnswer) {
   const std::pair<std::optional<icon::Colour>, icon::Colour> cases[] = {{chosen, chosen}, {std::nullopt, white}};
   for (const auto& [answer, want] : cases) {
     SCOPED_TRACE(answer ? "chosen" : "cancelled");
-    convertAs(main.单选框1);
     dialogs.colours = {answer};
-    edit([&](EditWindow& window) {
+    edit(Format::single16, [&](EditWindow& window) {
       QTest::mouseClick(window.单选框2, Qt::LeftButton);
       const testing_support::ModalRun menu = testing_support::runModal<QMenu>(
           "the colour menu", [&] { window.颜色选择器1->click(); },
@@ -921,7 +772,7 @@ TEST_F(EditWindowTest, OtherColourTakesTheColourDialogsAnswer) {
       EXPECT_TRUE(dialogs.colours.empty()) << "the colour dialog was not asked";
       EXPECT_EQ(window.颜色选择器1->colour(), want);
       click(window, cellAt(16, 3, 3));
-      EXPECT_EQ(state.colourGrid16.at(12, 3), want);
+      EXPECT_EQ(pixel(window.icon(), 16, 3, 3), opaque(want));
       EXPECT_EQ(pixelOf(window.画板2, 3, 3), want);
     });
   }
@@ -929,66 +780,34 @@ TEST_F(EditWindowTest, OtherColourTakesTheColourDialogsAnswer) {
 
 struct CommitCase {
   const char* name;
-  QRadioButton* ui::MainWindow::*format;
+  Format format;
   bool byEnter;
 };
 
-TEST_F(EditWindowTest, CommitMakesTheWorkingIconsTheOutputIconThatSaveWrites) {
+TEST_F(EditWindowTest, OkReturnsTheIconWithTheEditsThatRemain) {
   const CommitCase cases[] = {
-      {"单16×16 by 确定", &ui::MainWindow::单选框1, false},
-      {"单32×32 by Enter", &ui::MainWindow::单选框2, true},
-      {"16×16,32×32 by 确定", &ui::MainWindow::单选框3, false},
+      {"单16×16 by 确定", Format::single16, false},
+      {"单32×32 by Enter", Format::single32, true},
+      {"16×16,32×32 by 确定", Format::both, false},
   };
-  QTemporaryDir dir;
   for (const CommitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    convertAs(main.*c.format);
-    const bool holds16 = !state.pixelBlock16.empty();
-    const bool holds32 = !state.pixelBlock32.empty();
-    // A mark in the directory shows whose header the two-image file keeps.
-    if (holds16 && holds32) state.outputIcon[9] = converted[9] = 0x5A;
-    const Run run = edit([&](EditWindow& window) {
+    const bool holdsBoth = c.format == Format::both;
+    const Opening opening = edit(c.format, [&](EditWindow& window) {
       click(window, {0, 0});
       click(window, {40, 40});
       undo(window.按钮1);  // only what remains is kept
-      if (holds16 && holds32) {
+      if (holdsBoth) {
         pressLabel(window, window.标签2);
         click(window, {0, 0});
       }
       if (c.byEnter) QTest::keyClick(&window, Qt::Key_Return);
       else window.按钮1->click();
     });
-    ASSERT_TRUE(run.closedByDrive);
-
-    icon::Bytes want16 = workingIconOfPattern(Size::x16);
-    icon::Bytes want32 = workingIconOfPattern(Size::x32);
-    ASSERT_TRUE(icon::makePixelTransparent(want16, Size::x16, 1, 1));
-    ASSERT_TRUE(icon::makePixelTransparent(want32, Size::x32, 1, 1));
-    icon::Bytes want;
-    if (!holds32) want = want16;
-    else if (!holds16) want = want32;
-    else {
-      ASSERT_EQ(state.outputIcon.size(), 4150u);
-      want = converted;
-      std::copy(want16.begin() + 22, want16.end(), want.begin() + 38);
-      std::copy(want32.begin() + 22, want32.end(), want.begin() + 910);
-    }
-    EXPECT_EQ(state.outputIcon, want);
-
-    // The main window shows the edited icons, the transparent cell on the checkerboard.
-    if (holds16) {
-      EXPECT_EQ(pixelOf(main.图标画板1, 0, 0), toolkit::checkerLight);
-      EXPECT_EQ(pixelOf(main.图标画板1, 1, 0), patternAt(1, 0));
-    }
-    if (holds32) {
-      EXPECT_EQ(pixelOf(main.图标画板2, 0, 0), toolkit::checkerLight);
-      EXPECT_EQ(pixelOf(main.图标画板2, 1, 0), patternAt(1, 0));
-    }
-
-    const QString path = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".ico"));
-    dialogs.files = {path};
-    main.保存->click();
-    EXPECT_EQ(toolkit::readWholeFile(path), want);
+    ASSERT_TRUE(opening.run.closedByDrive);
+    icon::Icon want = classicIcon(c.format);
+    for (icon::Image& image : want.images) icon::setPixel(image, {0, 0}, transparent);
+    EXPECT_EQ(opening.kept, want);
   }
 }
 
@@ -1005,28 +824,27 @@ TEST_F(EditWindowTest, CancelAnsweredNoKeepsEditingAndEnterThenCommits) {
   };
   for (const EnterCase& c : cases) {
     SCOPED_TRACE(c.name);
-    convertAs(main.单选框1);
     dialogs.messages.clear();
     dialogs.answers = {toolkit::Answer::no};
-    icon::Bytes edited;
-    const Run run = edit([&](EditWindow& window) {
+    icon::Icon edited;
+    const Opening opening = edit(Format::single16, [&](EditWindow& window) {
       QTest::mouseClick(window.单选框2, Qt::LeftButton);  // shows the picker
       QTest::mouseClick(window.单选框1, Qt::LeftButton);
       click(window, {8, 8});
-      edited = state.workingIcon16;
+      edited = window.icon();
       QTest::mouseClick(window.按钮2, Qt::LeftButton);
       EXPECT_EQ(dialogs.messages, (std::vector<ShownMessage>{{QStringLiteral("真的放弃编辑成果？"),
                                                               toolkit::MessageKind::informationYesNo, QStringLiteral("信息")}}));
       ASSERT_TRUE(window.isVisible());
-      EXPECT_EQ(state.workingIcon16, edited);
+      EXPECT_EQ(window.icon(), edited);
       EXPECT_EQ(pixelOf(window.画板1, 8, 8), toolkit::checkerLight);
       EXPECT_EQ(pixelOf(window.画板2, 0, 0), toolkit::checkerLight);
 
       type(c.focus(window), Qt::Key_Return);
     });
-    EXPECT_TRUE(run.closedByDrive);
+    EXPECT_TRUE(opening.run.closedByDrive);
     EXPECT_EQ(dialogs.messages.size(), 1u) << "Enter asked nothing";
-    EXPECT_EQ(state.outputIcon, edited);
+    EXPECT_EQ(opening.kept, edited);
   }
 }
 
@@ -1036,7 +854,7 @@ struct DiscardCase {
   std::size_t questions;
 };
 
-TEST_F(EditWindowTest, CancelAnsweredYesEscAndTheCloseBoxLeaveTheOutputIconAsItWas) {
+TEST_F(EditWindowTest, CancelAnsweredYesEscAndTheCloseBoxReturnNothing) {
   const DiscardCase cases[] = {
       {"取消, Yes", [](EditWindow& window) { window.按钮2->click(); }, 1},
       {"Esc", [](EditWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); }, 0},
@@ -1045,122 +863,90 @@ TEST_F(EditWindowTest, CancelAnsweredYesEscAndTheCloseBoxLeaveTheOutputIconAsItW
   };
   for (const DiscardCase& c : cases) {
     SCOPED_TRACE(c.name);
-    convertAs(main.单选框3);
     dialogs.messages.clear();
     dialogs.answers = {toolkit::Answer::yes};
-    const QImage icon16Before = main.图标画板1->canvas().image();
-    const Run run = edit([&](EditWindow& window) {
+    const Opening opening = edit(Format::both, [&](EditWindow& window) {
       click(window, {8, 8});
       c.close(window);
     });
-    EXPECT_TRUE(run.closedByDrive);
+    EXPECT_TRUE(opening.run.closedByDrive);
     EXPECT_EQ(dialogs.messages.size(), c.questions);
-    EXPECT_EQ(state.outputIcon, converted);
-    EXPECT_EQ(main.图标画板1->canvas().image(), icon16Before);
+    EXPECT_EQ(opening.kept, std::nullopt);
   }
 }
 
-TEST_F(EditWindowTest, ReopeningStartsAgainFromTheConvertedPixels) {
-  convertAs(main.单选框1);
-  edit([&](EditWindow& window) {
+TEST_F(EditWindowTest, ReopeningStartsAgainFromTheGivenPixelsWithEmptyHistories) {
+  edit(Format::single16, [&](EditWindow& window) {
     click(window, {8, 8});
     window.按钮1->click();
   });
-  edit([&](EditWindow& window) {
-    EXPECT_EQ(state.workingIcon16, workingIconOfPattern(Size::x16));
+  edit(Format::single16, [&](EditWindow& window) {
+    EXPECT_EQ(window.icon(), classicIcon(Format::single16));
     EXPECT_EQ(pixelOf(window.画板1, 8, 8), patternAt(0, 0));
     EXPECT_EQ(pixelOf(window.画板2, 0, 0), patternAt(0, 0));
-    const Places opened = placesOf(window, state, Size::x16);
+    const Places opened = placesOf(window, 16);
     undo(window.按钮1);  // the history starts empty
-    expectShows(placesOf(window, state, Size::x16), opened);
+    expectShows(placesOf(window, 16), opened);
   });
 }
 
-// Red inside a circle, transparent around it, as a PNG written by Qt.
-icon::Bytes redCircle() {
-  QImage image(32, 32, QImage::Format_ARGB32);
+TEST_F(EditWindowTest, TransparentPixelsOfTheGivenIconAreEditedAsIfMadeByHand) {
+  // Red inside a circle; around it alpha 0 over white colour bytes, as a
+  // picture may leave them: alpha alone makes a pixel transparent.
+  icon::Image circle{32, icon::Storage::colour24WithMask, {}};
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x)
-      image.setPixel(x, y, (x - 15.5) * (x - 15.5) + (y - 15.5) * (y - 15.5) < 100 ? qRgb(255, 0, 0) : 0u);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return {};
-  return icon::Bytes(bytes.begin(), bytes.end());
-}
-
-TEST_F(EditWindowTest, NothingOfAnEarlierIconReachesTheNextAndItsTransparencyIsEditedAsIfByHand) {
-  QTemporaryDir dir;
-  const auto file = [&](const char* name, const icon::Bytes& bytes) {
-    const QString path = dir.filePath(QString::fromUtf8(name));
-    EXPECT_TRUE(toolkit::writeWholeFile(path, bytes)) << name;
-    return path;
-  };
-  const icon::Bytes circle = redCircle();
-  ASSERT_FALSE(circle.empty()) << "the PNG was not written";
-
-  // A banner converted, edited and saved...
-  main.单选框2->click();
-  dialogs.files = {file("banner.bmp", testing_support::bmp24(80, 20, testing_support::patternColour))};
-  main.选择图片->click();
-  main.转换->click();
-  edit([&](EditWindow& window) {
-    click(window, {8, 8});
-    window.按钮1->click();
-  });
-  dialogs.files = {dir.filePath(QStringLiteral("banner.ico"))};
-  main.保存->click();
-  ASSERT_TRUE(state.outputIcon.empty()) << "the banner was not saved";
-
-  // ...then a red circle on a transparent background.
-  dialogs.files = {file("circle.png", circle)};
-  main.选择图片->click();
-  main.转换->click();
-  const auto alone = convert::convert(icon::Layout::single32, {toolkit::decodePicture(circle), nullptr}, {});
-  ASSERT_TRUE(alone);
-  EXPECT_EQ(state.outputIcon, alone->file);
-  EXPECT_TRUE(icon::isPixelTransparent(state.outputIcon, Size::x32, 1, 1).value());
-  EXPECT_EQ(pixelOf(main.图标画板2, 0, 0), toolkit::checkerLight);
-  EXPECT_EQ(pixelOf(main.图标画板2, 16, 16), red);
-
-  edit([&](EditWindow& window) {
+    for (int x = 0; x < 32; ++x) {
+      const bool inside = (x - 15.5) * (x - 15.5) + (y - 15.5) * (y - 15.5) < 100;
+      circle.bgra.insert(circle.bgra.end(), {std::uint8_t(inside ? 0 : 255), std::uint8_t(inside ? 0 : 255), 255,
+                                             std::uint8_t(inside ? 255 : 0)});
+    }
+  edit(icon::Icon{{circle}}, Format::single32, [&](EditWindow& window) {
     const int corner = 4;  // the middle of cell (0, 0)
-    EXPECT_EQ(state.colourGrid32.at(31, 0), gridBackground);
     EXPECT_EQ(pixelOf(window.画板1, corner, corner), toolkit::checkerboardAt(corner, corner));
     EXPECT_EQ(pixelOf(window.画板3, 0, 0), toolkit::checkerLight);
     EXPECT_EQ(pixelOf(window.画板3, 16, 16), red);
-    const Places opened = placesOf(window, state, Size::x32);
+    const Places opened = placesOf(window, 32);
 
     QTest::mouseClick(window.单选框2, Qt::LeftButton);
     rightClick(window, {corner, corner});
     EXPECT_TRUE(window.单选框1->isChecked()) << "the pick sees a transparent cell";
-    QTest::mouseClick(window.单选框2, Qt::LeftButton);
-    window.颜色选择器1->setColour(blue);
+    choosePalette(window, blue);
     click(window, {corner, corner});
-    EXPECT_FALSE(icon::isPixelTransparent(state.workingIcon32, Size::x32, 1, 1).value());
+    EXPECT_EQ(pixel(window.icon(), 32, 0, 0), opaque(blue));
     EXPECT_EQ(pixelOf(window.画板3, 0, 0), blue);
     undo(window.按钮1);
-    expectShows(placesOf(window, state, Size::x32), opened);
+    expectShows(placesOf(window, 32), opened);
   });
 }
 
-TEST_F(EditWindowTest, SaveKeepsTheEditedIconOnTheIconCanvasWhileClearRemovesIt) {
+// "编　　辑" in the main window, the other side of the seam: the window
+// opens only on an icon of the format shown, and what 确定 keeps becomes the
+// icon shown, saved and cleared.
+class MainWindowEditTest : public testing::Test {
+ protected:
+  testing_support::ScriptedDialogs dialogs;
+  ui::MainWindow main{dialogs, [](int) {}};
   QTemporaryDir dir;
-  convertAs(main.单选框1);
-  edit([&](EditWindow& window) {
-    click(window, {0, 0});
-    window.按钮1->click();
-  });
-  dialogs.files = {dir.filePath(QStringLiteral("a.ico"))};
-  main.保存->click();
-  ASSERT_TRUE(state.outputIcon.empty()) << "the icon was not saved";
-  EXPECT_EQ(pixelOf(main.图标画板1, 0, 0), toolkit::checkerLight);
-  EXPECT_EQ(pixelOf(main.图标画板1, 1, 0), patternAt(1, 0));
 
-  main.清除->click();
-  EXPECT_EQ(main.图标画板1->canvas().image().pixel(0, 0), toolkit::defaultColour().rgb());
-  EXPECT_EQ(main.图标画板1->canvas().image().pixel(1, 0), toolkit::defaultColour().rgb());
-}
+  // Pattern pictures of 16 and 32 pixels, which the classic formats take
+  // pixel for pixel; 多尺寸 and 网站图标 take both at once.
+  void convertPatterns(QRadioButton* format) {
+    const QString small = dir.filePath(QStringLiteral("16.bmp"));
+    const QString large = dir.filePath(QStringLiteral("32.bmp"));
+    ASSERT_TRUE(toolkit::writeWholeFile(small, testing_support::bmp24(16, 16, testing_support::patternColour)));
+    ASSERT_TRUE(toolkit::writeWholeFile(large, testing_support::bmp24(32, 32, testing_support::patternColour)));
+    format->click();
+    if (format == main.单选框4 || format == main.单选框5) dialogs.fileLists = {QStringList{small, large}};
+    else dialogs.files = {format == main.单选框2 ? large : small, large};  // the two-image format asks twice
+    main.选择图片->click();
+    main.转换->click();
+    ASSERT_TRUE(main.document().icon) << "nothing converted";
+  }
+
+  testing_support::ModalRun pressEdit(const std::function<void(EditWindow&)>& drive = [](EditWindow&) {}) {
+    return testing_support::runModal<EditWindow>("the edit window", [&] { main.编辑->click(); }, drive);
+  }
+};
 
 struct StaleCase {
   const char* name;
@@ -1168,9 +954,8 @@ struct StaleCase {
   QRadioButton* ui::MainWindow::*checkedNow;
 };
 
-TEST_F(EditWindowTest, RefusesWhenNothingIsConvertedOrTheFormatChangedSince) {
-  const Run nothing = pressEdit();
-  EXPECT_FALSE(nothing.opened);
+TEST_F(MainWindowEditTest, RefusesWhenNothingIsConvertedOrTheFormatChangedSince) {
+  EXPECT_FALSE(pressEdit().opened);
   EXPECT_EQ(dialogs.messages,
             (std::vector<ShownMessage>{
                 {QStringLiteral("还未进行转换！"), toolkit::MessageKind::warningOk, QStringLiteral("警告")}}));
@@ -1180,19 +965,58 @@ TEST_F(EditWindowTest, RefusesWhenNothingIsConvertedOrTheFormatChangedSince) {
       {"16x16 converted, both checked", &ui::MainWindow::单选框1, &ui::MainWindow::单选框3},
       {"both converted, 16x16 checked", &ui::MainWindow::单选框3, &ui::MainWindow::单选框1},
       {"32x32 converted, both checked", &ui::MainWindow::单选框2, &ui::MainWindow::单选框3},
+      {"多尺寸 converted, both checked", &ui::MainWindow::单选框4, &ui::MainWindow::单选框3},
+      {"both converted, 多尺寸 checked", &ui::MainWindow::单选框3, &ui::MainWindow::单选框4},
   };
   for (const StaleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    convertAs(main.*c.converted);
+    convertPatterns(main.*c.converted);
+    const std::optional<icon::Icon> converted = main.document().icon;
     (main.*c.checkedNow)->click();
     dialogs.messages.clear();
-    const Run run = pressEdit();
-    EXPECT_FALSE(run.opened);
+    EXPECT_FALSE(pressEdit().opened);
     EXPECT_EQ(dialogs.messages, (std::vector<ShownMessage>{{QStringLiteral("图标格式已改变，请重新转换！"),
                                                             toolkit::MessageKind::warningOk, QStringLiteral("警告")}}));
-    EXPECT_TRUE(state.colourGrid16.empty() && state.colourGrid32.empty());
-    EXPECT_EQ(state.outputIcon, converted);
+    EXPECT_EQ(main.document().icon, converted);
   }
+}
+
+TEST_F(MainWindowEditTest, WhatOkKeepsIsShownSavedAndClearedAndWhatIsDroppedIsNot) {
+  convertPatterns(main.单选框3);
+  icon::Icon want = *main.document().icon;
+  for (icon::Image& image : want.images) icon::setPixel(image, {0, 0}, transparent);
+  EXPECT_TRUE(pressEdit([](EditWindow& window) {
+                click(window, {0, 0});
+                pressLabel(window, window.标签2);
+                click(window, {0, 0});
+                window.按钮1->click();
+              }).closedByDrive);
+  EXPECT_EQ(main.document().icon, want);
+  // The icon canvases show the edited images, the transparent cell on the checkerboard.
+  for (toolkit::CanvasWidget* canvas : {main.图标画板1, main.图标画板2}) {
+    EXPECT_EQ(pixelOf(canvas, 0, 0), toolkit::checkerLight);
+    EXPECT_EQ(pixelOf(canvas, 1, 0), patternAt(1, 0));
+  }
+
+  // Dropped edits leave the icon and its canvases as they were.
+  dialogs.answers = {toolkit::Answer::yes};
+  const QImage shown16 = main.图标画板1->canvas().image();
+  EXPECT_TRUE(pressEdit([](EditWindow& window) {
+                click(window, {40, 40});
+                window.按钮2->click();
+              }).closedByDrive);
+  EXPECT_EQ(main.document().icon, want);
+  EXPECT_EQ(main.图标画板1->canvas().image(), shown16);
+
+  const QString path = dir.filePath(QStringLiteral("edited.ico"));
+  dialogs.files = {path};
+  main.保存->click();
+  EXPECT_EQ(toolkit::readWholeFile(path), icon::writeIconFile(want));
+  EXPECT_EQ(pixelOf(main.图标画板1, 0, 0), toolkit::checkerLight) << "saving keeps the edited icon shown";
+
+  main.清除->click();
+  EXPECT_EQ(main.图标画板1->canvas().image().pixel(0, 0), toolkit::defaultColour().rgb());
+  EXPECT_EQ(main.图标画板2->canvas().image().pixel(1, 0), toolkit::defaultColour().rgb());
 }
 
 }  // namespace

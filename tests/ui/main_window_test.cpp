@@ -11,13 +11,16 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <functional>
 
-#include "convert/conversion.h"
-#include "icon/operations.h"
+#include "bench/photo_like.h"
+#include "convert/make_icon.h"
+#include "icon/icon_file.h"
 #include "support/modal.h"
 #include "support/pictures.h"
 #include "support/scripted_dialogs.h"
@@ -36,11 +39,28 @@ const QString warningTitle = QStringLiteral("警告");
 
 class MainWindowTest : public testing::Test {
  protected:
-  app::State state;
   testing_support::ScriptedDialogs dialogs;
   std::vector<int> exitCodes;
-  ui::MainWindow window{state, dialogs, [this](int code) { exitCodes.push_back(code); }};
+  ui::MainWindow window{dialogs, [this](int code) { exitCodes.push_back(code); }};
   QTemporaryDir dir;
+  const ui::Document& document = window.document();
+
+  // The converted image of that side; fails the test when there is none.
+  const icon::Image& converted(int side) {
+    static const icon::Image none;
+    EXPECT_TRUE(document.icon) << "nothing converted";
+    const icon::Image* image = document.icon ? document.icon->find(side) : nullptr;
+    EXPECT_NE(image, nullptr) << "no " << side << "x" << side << " image";
+    return image ? *image : none;
+  }
+
+  // The bytes 位图画板1 shows, of the picture shown.
+  const icon::Bytes& firstPreview() const {
+    static const icon::Bytes none;
+    for (const auto& picture : document.pictures)
+      if (picture.picture == window.位图画板1->canvas().decodedPicture()) return picture.bytes;
+    return none;
+  }
 
   QString writePicture(const char* name, const icon::Bytes& bytes) {
     const QString path = dir.filePath(QString::fromUtf8(name));
@@ -95,6 +115,20 @@ std::unique_ptr<QMimeData> files(const QStringList& paths) {
   return data;
 }
 
+// The pixels of an image of patternColour pixels, as the icon model keeps them.
+icon::Bytes patternPixels(int side) {
+  icon::Bytes bgra;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const unsigned c = testing_support::patternColour(x, y);
+      bgra.insert(bgra.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                               static_cast<std::uint8_t>(c >> 16), 0xFF});
+    }
+  return bgra;
+}
+
+icon::Image classicPattern(int side) { return {side, icon::Storage::colour24WithMask, patternPixels(side)}; }
+
 struct Placement {
   const char* name;
   const char* parent;
@@ -118,12 +152,14 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
       {"标签1", "分组框3", {60, 31, 42, 18}, "16×16"},
       {"图标画板2", "分组框3", {12, 60, 32, 32}, nullptr},
       {"标签2", "分组框3", {60, 69, 42, 18}, "32×32"},
-      {"分组框1", "", {132, 132, 114, 102}, "图标格式"},
+      {"分组框1", "", {132, 132, 114, 120}, "图标格式"},
       {"单选框1", "分组框1", {6, 21, 84, 18}, "单16×16"},
       {"单选框2", "分组框1", {6, 39, 84, 18}, "单32×32"},
       {"单选框3", "分组框1", {6, 57, 102, 18}, "16×16,32×32"},
       {"单选框4", "分组框1", {6, 75, 102, 18}, "多尺寸(16~256)"},
-      {"保持比例", "", {138, 238, 108, 18}, "保持比例"},
+      {"单选框5", "分组框1", {6, 93, 107, 18}, "网站图标(16,32,48)"},
+      {"保持比例", "", {138, 256, 108, 18}, "保持比例"},
+      {"图片数", "", {6, 222, 114, 18}, ""},
   };
   for (const Placement& want : table) {
     SCOPED_TRACE(want.name);
@@ -139,6 +175,13 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
     if (auto* l = qobject_cast<QLabel*>(control)) shown = l->text();
     EXPECT_EQ(shown, text);
   }
+  // The fifth format's caption is the widest: it must still be read whole.
+  QStyleOptionButton option;
+  option.initFrom(window.单选框5);
+  option.text = window.单选框5->text();
+  const QRect room = window.单选框5->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, window.单选框5);
+  EXPECT_LE(room.left() + window.单选框5->fontMetrics().horizontalAdvance(option.text), window.单选框5->width())
+      << "单选框5's caption is cut off";
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel - Dalvern"));
   EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "fixed size";
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -151,16 +194,18 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
 }
 
 TEST_F(MainWindowTest, StartsWithNothingCheckedLabelsHiddenAndCanvasesAsLaidOut) {
-  state.outputIcon = {1};
-  ui::MainWindow fresh(state, dialogs, [](int) {});
-  EXPECT_TRUE(state.outputIcon.empty()) << "the creation handler empties the output icon";
+  ui::MainWindow fresh(dialogs, [](int) {});
   fresh.open();
-  EXPECT_EQ(fresh.currentFormat(), ui::IconFormat::none);
+  EXPECT_EQ(fresh.currentFormat(), std::nullopt);
+  EXPECT_FALSE(fresh.document().icon);
   EXPECT_FALSE(fresh.标签1->isVisible());
   EXPECT_FALSE(fresh.标签2->isVisible());
+  EXPECT_FALSE(fresh.图片数->isVisible());
   EXPECT_FALSE(fresh.保持比例->isChecked());
   EXPECT_EQ(QAccessible::queryAccessibleInterface(fresh.保持比例)->text(QAccessible::Name), QStringLiteral("保持比例"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(fresh.单选框4)->text(QAccessible::Name), QStringLiteral("多尺寸(16~256)"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(fresh.单选框5)->text(QAccessible::Name),
+            QStringLiteral("网站图标(16,32,48)"));
   EXPECT_TRUE(fresh.图标画板1->isVisible());
   EXPECT_EQ(fresh.图标画板1->canvas().drawingArea(), QSize(16, 16));
   EXPECT_EQ(fresh.图标画板2->canvas().drawingArea(), QSize(32, 32));
@@ -197,20 +242,17 @@ TEST_F(MainWindowTest, BothFormatPromptsTwiceAndCancellingTheFirstStillAsksForTh
             QStringLiteral("图像文件|*.bmp;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.pcx;*.ico;*.cur;*.png;*.webp;*.svg;*.heic;"
                            "*.heif;*.avif;*.BMP;*.JPG;*.JPEG;*.GIF;*.TIF;*.TIFF;*.PCX;*.ICO;*.CUR;*.PNG;*.WEBP;*.SVG;"
                            "*.HEIC;*.HEIF;*.AVIF|所有文件(*.*)|*.*"));
-  EXPECT_TRUE(window.位图画板1->canvas().backgroundPicture().empty());
-  EXPECT_EQ(window.位图画板2->canvas().backgroundPicture(), toolkit::readWholeFile(second));
+  EXPECT_TRUE(document.pictures.empty());
+  EXPECT_EQ(document.second.bytes, toolkit::readWholeFile(second));
+  EXPECT_EQ(window.位图画板2->canvas().decodedPicture(), document.second.picture);
 }
 
 TEST_F(MainWindowTest, Single16ConversionCopiesA16x16PictureExactly) {
   choose(window.单选框1, {writePicture("a.bmp", testing_support::bmp24(16, 16, testing_support::patternColour))});
   window.show();
   window.转换->click();
-  ASSERT_EQ(state.outputIcon.size(), 894u);
-  const icon::Bytes block = testing_support::patternBlock(16);
-  EXPECT_EQ(state.pixelBlock16, block);
-  icon::Bytes want = icon::blankIcon(icon::Layout::single16);
-  ASSERT_TRUE(icon::splice(want, 62, block));
-  EXPECT_EQ(state.outputIcon, want);
+  EXPECT_EQ(document.icon, icon::Icon{{classicPattern(16)}});
+  EXPECT_EQ(icon::writeIconFile(*document.icon).value_or(icon::Bytes()).size(), 894u);
   EXPECT_TRUE(window.图标画板1->isVisible());
   EXPECT_TRUE(window.标签1->isVisible());
   EXPECT_FALSE(window.图标画板2->isVisible());
@@ -220,14 +262,13 @@ TEST_F(MainWindowTest, Single16ConversionCopiesA16x16PictureExactly) {
 TEST_F(MainWindowTest, TheTwoImageFormatWithOnlyTheFirstPictureMakesBothSizesFromIt) {
   const icon::Bytes picture = testing_support::bmp24(40, 40, testing_support::patternColour);
   choose(window.单选框3, {writePicture("a.bmp", picture), std::nullopt});
-  ASSERT_TRUE(window.位图画板2->canvas().backgroundPicture().empty()) << "the second dialog was not cancelled";
+  ASSERT_FALSE(document.second.picture) << "the second dialog was not cancelled";
   window.show();
   window.转换->click();
-  const auto alone = convert::convert(icon::Layout::single32, {toolkit::decodePicture(picture), nullptr}, {});
-  ASSERT_TRUE(alone);
-  EXPECT_EQ(state.pixelBlock32, alone->images[0].pixelBlock);
-  EXPECT_TRUE(std::equal(alone->file.begin() + 22, alone->file.end(), state.outputIcon.begin() + 910))
-      << "the 32x32 image data of the file";
+  const convert::Conversion alone =
+      convert::makeIcon(convert::Format::single32, std::array{*toolkit::decodePictureBytes(picture)}, {});
+  ASSERT_TRUE(alone.icon);
+  EXPECT_EQ(converted(32), alone.icon->images[0]);
   EXPECT_TRUE(window.图标画板2->isVisible());
 }
 
@@ -236,18 +277,20 @@ TEST_F(MainWindowTest, KeepingProportionsLeavesTransparentMarginsShownAsAChecker
   window.show();
   window.保持比例->click();
   window.转换->click();
-  ASSERT_EQ(state.mask32.size(), 128u);
-  // Rows are stored bottom first: the picture fills rows 12 to 19 from the top.
-  for (int row = 0; row < 32; ++row) {
-    const bool margin = row < 12 || row >= 20;
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(state.mask32[4 * (31 - row) + i], margin ? 0xFF : 0x00) << "row " << row;
+  // The picture fills rows 12 to 19.
+  const auto alphaAt = [&](int x, int y) { return icon::pixelAt(converted(32), {x, y}).alpha; };
+  for (int y = 0; y < 32; ++y) {
+    const bool margin = y < 12 || y >= 20;
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(alphaAt(x, y), margin ? 0 : 0xFF) << x << "," << y;
   }
   EXPECT_EQ(window.图标画板2->canvas().image().pixel(0, 0), toolkit::toQRgb(toolkit::checkerLight));
   EXPECT_EQ(window.图标画板2->canvas().image().pixel(4, 0), toolkit::toQRgb(toolkit::checkerDark));
 
   window.保持比例->click();
   window.转换->click();
-  EXPECT_EQ(state.mask32, icon::Bytes(128, 0)) << "unchecked, the picture is stretched over the square";
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      ASSERT_EQ(alphaAt(x, y), 0xFF) << "unchecked, the picture is stretched over the square: " << x << "," << y;
 }
 
 TEST_F(MainWindowTest, BothConversionSplicesEachPreviewAtItsOwnOffset) {
@@ -256,37 +299,34 @@ TEST_F(MainWindowTest, BothConversionSplicesEachPreviewAtItsOwnOffset) {
   choose(window.单选框3, {small, large});
   window.show();
   window.转换->click();
-  icon::Bytes want = icon::blankIcon(icon::Layout::both);
-  ASSERT_TRUE(icon::splice(want, 78, testing_support::patternBlock(16)));
-  ASSERT_TRUE(icon::splice(want, 950, testing_support::patternBlock(32)));
-  EXPECT_EQ(state.outputIcon, want);
+  const icon::Icon want{{classicPattern(16), classicPattern(32)}};
+  EXPECT_EQ(document.icon, want);
   EXPECT_TRUE(window.标签1->isVisible());
   EXPECT_TRUE(window.标签2->isVisible());
 
-  // Converting again starts from a fresh blank file: same result.
   window.转换->click();
-  EXPECT_EQ(state.outputIcon, want);
+  EXPECT_EQ(document.icon, want) << "converting again gives the same icon";
 }
 
 TEST_F(MainWindowTest, OneFileChosenForBothSizesIsDecodedOnce) {
   const QString shared = writePicture("a.bmp", testing_support::bmp24(32, 32, testing_support::patternColour));
   const QString other = writePicture("b.bmp", testing_support::bmp24(32, 32, [](int, int) { return 0x00FF00u; }));
   choose(window.单选框3, {shared, shared});
-  const auto& first = window.位图画板1->canvas().decodedPicture();
+  const toolkit::PictureRef first = window.位图画板1->canvas().decodedPicture();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(window.位图画板2->canvas().decodedPicture(), first);
   window.转换->click();
-  EXPECT_EQ(state.pixelBlock32, testing_support::patternBlock(32));
-  const icon::Bytes shared16 = state.pixelBlock16;
+  EXPECT_EQ(converted(32), classicPattern(32));
+  const icon::Image shared16 = converted(16);
 
   // Another file is decoded for itself, and each preview converts as its own.
   choose(window.单选框3, {std::nullopt, other});
   EXPECT_NE(window.位图画板2->canvas().decodedPicture(), first);
   window.转换->click();
-  EXPECT_EQ(state.pixelBlock16, shared16);
+  EXPECT_EQ(converted(16), shared16);
   icon::Bytes green;
-  for (int i = 0; i < 32 * 32; ++i) green.insert(green.end(), {0x00, 0xFF, 0x00});
-  EXPECT_EQ(state.pixelBlock32, green);
+  for (int i = 0; i < 32 * 32; ++i) green.insert(green.end(), {0x00, 0xFF, 0x00, 0xFF});
+  EXPECT_EQ(converted(32).bgra, green);
 }
 
 TEST_F(MainWindowTest, Single32ConversionReducesByAveraging) {
@@ -295,16 +335,16 @@ TEST_F(MainWindowTest, Single32ConversionReducesByAveraging) {
                             return x % 2 ? 0xFFFFFFu : 0u;
                           }))});
   window.转换->click();
-  ASSERT_EQ(state.outputIcon.size(), 3262u);
-  ASSERT_EQ(state.pixelBlock32.size(), 3072u);
-  for (std::uint8_t value : state.pixelBlock32) ASSERT_NEAR(value, 128, 2);
-  EXPECT_TRUE(state.pixelBlock16.empty()) << "the other size stays as it was";
+  ASSERT_EQ(document.icon->images.size(), 1u);
+  EXPECT_EQ(icon::writeIconFile(*document.icon).value_or(icon::Bytes()).size(), 3262u);
+  const icon::Bytes& bgra = converted(32).bgra;
+  for (std::size_t i = 0; i < bgra.size(); ++i) ASSERT_NEAR(bgra[i], i % 4 == 3 ? 0xFF : 128, 2) << "byte " << i;
 }
 
 TEST_F(MainWindowTest, SaveWritesTheIconAndClearsTheWindow) {
   choose(window.单选框1, {writePicture("a.bmp", testing_support::bmp24(16, 16, testing_support::patternColour))});
   window.转换->click();
-  const icon::Bytes converted = state.outputIcon;
+  const icon::Bytes file = icon::writeIconFile(*document.icon).value();
   const QString target = dir.filePath(QStringLiteral("out.ico"));
   dialogs.files = {target};
   window.保存->click();
@@ -312,10 +352,10 @@ TEST_F(MainWindowTest, SaveWritesTheIconAndClearsTheWindow) {
   EXPECT_EQ(request.kind, toolkit::FileDialogKind::save);
   EXPECT_EQ(request.filter, QStringLiteral("图标文件|*.ico"));
   EXPECT_EQ(request.defaultExtension, QStringLiteral("ico"));
-  EXPECT_EQ(toolkit::readWholeFile(target), converted);
-  EXPECT_TRUE(state.outputIcon.empty());
-  EXPECT_TRUE(state.pixelBlock16.empty());
-  EXPECT_TRUE(window.位图画板1->canvas().backgroundPicture().empty());
+  EXPECT_EQ(toolkit::readWholeFile(target), file);
+  EXPECT_FALSE(document.icon);
+  EXPECT_TRUE(document.pictures.empty());
+  EXPECT_EQ(window.位图画板1->canvas().decodedPicture(), nullptr);
   EXPECT_FALSE(window.标签1->isVisible());
   EXPECT_TRUE(warnings().empty());
 }
@@ -444,23 +484,24 @@ TEST_F(MainWindowTest, CtrlOChoosesAPictureAndCtrlSSavesTheIcon) {
   QTest::keyClick(window.单选框1, Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(dialogs.fileRequests.size(), 1u) << "Ctrl+O showed no dialog";
   EXPECT_EQ(dialogs.fileRequests[0].kind, toolkit::FileDialogKind::open);
-  EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), toolkit::readWholeFile(picture));
+  EXPECT_EQ(firstPreview(), toolkit::readWholeFile(picture));
 
   window.转换->click();
-  const icon::Bytes converted = state.outputIcon;
+  const icon::Bytes file = icon::writeIconFile(*document.icon).value();
   dialogs.files = {target};
   QTest::keyClick(window.单选框1, Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(dialogs.fileRequests.size(), 2u) << "Ctrl+S showed no dialog";
   EXPECT_EQ(dialogs.fileRequests[1].kind, toolkit::FileDialogKind::save);
-  EXPECT_EQ(toolkit::readWholeFile(target), converted);
+  EXPECT_EQ(toolkit::readWholeFile(target), file);
   EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(MainWindowTest, CancelledOrFailedSavesKeepEverything) {
   choose(window.单选框1, {writePicture("a.bmp", testing_support::bmp24(16, 16, testing_support::patternColour))});
   window.转换->click();
-  const icon::Bytes converted = state.outputIcon;
-  const icon::Bytes preview = window.位图画板1->canvas().backgroundPicture();
+  const std::optional<icon::Icon> icon = document.icon;
+  const icon::Bytes file = icon::writeIconFile(*icon).value();
+  const icon::Bytes preview = firstPreview();
   const QString existing = writePicture("old.ico", {1, 2, 3});
 
   dialogs.files = {std::nullopt, QString(), dir.path(), existing};
@@ -472,14 +513,13 @@ TEST_F(MainWindowTest, CancelledOrFailedSavesKeepEverything) {
   toolkit::failWritesAfter(std::nullopt);
   EXPECT_EQ(warnings(), (std::vector<QString>{QStringLiteral("文件名称不能为空！"), QStringLiteral("图标文件保存失败！"),
                                               QStringLiteral("图标文件保存失败！")}));
-  EXPECT_EQ(state.outputIcon, converted);
-  EXPECT_EQ(state.pixelBlock16.size(), 768u);
-  EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), preview);
+  EXPECT_EQ(document.icon, icon);
+  EXPECT_EQ(firstPreview(), preview);
   EXPECT_EQ(toolkit::readWholeFile(existing), (icon::Bytes{1, 2, 3}));
 
   dialogs.files = {existing};
   window.保存->click();  // a retry saves the same icon
-  EXPECT_EQ(toolkit::readWholeFile(existing), converted);
+  EXPECT_EQ(toolkit::readWholeFile(existing), file);
 }
 
 TEST_F(MainWindowTest, AFileThatIsNoPictureIsRefusedAndTheEarlierPreviewStays) {
@@ -492,7 +532,7 @@ TEST_F(MainWindowTest, AFileThatIsNoPictureIsRefusedAndTheEarlierPreviewStays) {
     window.选择图片->click();
   }
   EXPECT_EQ(warnings(), std::vector<QString>(4, QStringLiteral("无法识别的图像文件！")));
-  EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), toolkit::readWholeFile(good));
+  EXPECT_EQ(firstPreview(), toolkit::readWholeFile(good));
 }
 
 TEST_F(MainWindowTest, ADroppedFileGoesToTheSecondPreviewOnlyWhenDroppedThereInTheTwoImageFormat) {
@@ -502,17 +542,15 @@ TEST_F(MainWindowTest, ADroppedFileGoesToTheSecondPreviewOnlyWhenDroppedThereInT
   window.单选框3->click();
   EXPECT_TRUE(dragAndDrop(window.位图画板2, *files({large, small})));  // several: the first counts
   EXPECT_TRUE(dragAndDrop(window.分组框1, *files({small})));
-  EXPECT_EQ(window.位图画板2->canvas().backgroundPicture(), toolkit::readWholeFile(large));
-  EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), toolkit::readWholeFile(small));
+  EXPECT_EQ(document.second.bytes, toolkit::readWholeFile(large));
+  EXPECT_EQ(firstPreview(), toolkit::readWholeFile(small));
   window.转换->click();
-  EXPECT_EQ(state.pixelBlock16, testing_support::patternBlock(16));
-  EXPECT_EQ(state.pixelBlock32, testing_support::patternBlock(32));
+  EXPECT_EQ(document.icon, (icon::Icon{{classicPattern(16), classicPattern(32)}}));
 
   window.单选框2->click();
   EXPECT_TRUE(dragAndDrop(window.位图画板2, *files({other})));
-  EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), toolkit::readWholeFile(other))
-      << "one picture formats have only the first preview";
-  EXPECT_EQ(window.位图画板2->canvas().backgroundPicture(), toolkit::readWholeFile(large));
+  EXPECT_EQ(firstPreview(), toolkit::readWholeFile(other)) << "one picture formats have only the first preview";
+  EXPECT_EQ(document.second.bytes, toolkit::readWholeFile(large));
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -522,7 +560,7 @@ TEST_F(MainWindowTest, DropRefusals) {
 
   EXPECT_TRUE(dragAndDrop(window.位图画板1, *files({good})));
   EXPECT_EQ(warnings(), std::vector<QString>{QStringLiteral("请先设置图标格式!")});
-  EXPECT_TRUE(window.位图画板1->canvas().backgroundPicture().empty());
+  EXPECT_TRUE(document.pictures.empty());
 
   window.单选框1->click();
   ASSERT_TRUE(dragAndDrop(window.位图画板1, *files({good})));
@@ -537,7 +575,105 @@ TEST_F(MainWindowTest, DropRefusals) {
   image.setImageData(testing_support::patternImage(16));
   for (const QMimeData* notAFile : {&words, &web, &image}) EXPECT_FALSE(dragAndDrop(window.位图画板1, *notAFile));
   EXPECT_EQ(warnings().size(), 2u) << "what is not accepted is not dropped";
-  EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), toolkit::readWholeFile(good));
+  EXPECT_EQ(firstPreview(), toolkit::readWholeFile(good));
+}
+
+TEST_F(MainWindowTest, ThePerSizeFormatsTakeSeveralPicturesAtOnceAndShowTheLargest) {
+  const QString small = writePicture("icon-16.bmp", testing_support::bmp24(16, 16, testing_support::patternColour));
+  const QString middle = writePicture("icon-32.bmp", testing_support::bmp24(32, 32, testing_support::patternColour));
+  const QString large = writePicture("icon-64.bmp", testing_support::bmp24(64, 64, [](int, int) { return 0x3060C0u; }));
+  window.show();
+  window.单选框4->click();
+  dialogs.fileLists = {QStringList{small, large, middle}};
+  window.选择图片->click();
+  ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+  EXPECT_EQ(dialogs.fileRequests[0].kind, toolkit::FileDialogKind::openSeveral);
+  ASSERT_EQ(document.pictures.size(), 3u);
+  EXPECT_EQ(window.位图画板1->canvas().decodedPicture(), document.pictures[1].picture) << "the largest is shown";
+  EXPECT_TRUE(window.图片数->isVisible());
+  EXPECT_EQ(window.图片数->text(), QStringLiteral("3 张图片"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(window.图片数)->text(QAccessible::Name), QStringLiteral("3 张图片"));
+
+  window.转换->click();
+  ASSERT_TRUE(document.icon);
+  EXPECT_TRUE(convert::fitsFormat(*document.icon, convert::Format::multiSize));
+  EXPECT_EQ(converted(16).bgra, patternPixels(16)) << "each size from the picture drawn for it, pixel for pixel";
+  EXPECT_EQ(converted(32).bgra, patternPixels(32));
+  EXPECT_EQ(window.图标画板1->canvas().image().pixel(5, 7), 0xFF000000u | testing_support::patternColour(5, 7));
+  EXPECT_EQ(window.图标画板2->canvas().image().pixel(20, 9), 0xFF000000u | testing_support::patternColour(20, 9));
+  dialogs.files = {std::nullopt};
+  window.保存->click();
+  EXPECT_EQ(dialogs.fileRequests.back().fileName, QStringLiteral("icon-64.ico")) << "named after the picture shown";
+
+  // A classic format counts nothing and converts the picture shown.
+  window.单选框2->click();
+  EXPECT_FALSE(window.图片数->isVisible());
+  window.转换->click();
+  icon::Bytes blue;
+  for (int i = 0; i < 32 * 32; ++i) blue.insert(blue.end(), {0xC0, 0x60, 0x30, 0xFF});
+  EXPECT_EQ(converted(32).bgra, blue);
+  dialogs.files = {small};
+  window.选择图片->click();
+  EXPECT_EQ(dialogs.fileRequests.back().kind, toolkit::FileDialogKind::open);
+  EXPECT_EQ(document.pictures.size(), 1u);
+
+  // 网站图标 counts the picture taken in the classic format, and takes a drop of several.
+  window.单选框5->click();
+  EXPECT_EQ(window.图片数->text(), QStringLiteral("1 张图片"));
+  EXPECT_TRUE(dragAndDrop(window.位图画板2, *files({middle, small})));
+  EXPECT_EQ(window.图片数->text(), QStringLiteral("2 张图片"));
+  window.转换->click();
+  ASSERT_TRUE(document.icon);
+  EXPECT_TRUE(convert::fitsFormat(*document.icon, convert::Format::favicon));
+  EXPECT_EQ(converted(16).bgra, patternPixels(16));
+  EXPECT_EQ(converted(32).bgra, patternPixels(32));
+
+  // And a paste of several copied files.
+  QGuiApplication::clipboard()->setMimeData(files({small, middle, large}).release());
+  paste(window.位图画板1);
+  EXPECT_EQ(window.图片数->text(), QStringLiteral("3 张图片"));
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, OneFileThatIsNoPictureRefusesTheWholeChoiceAndTheEarlierPicturesStay) {
+  const QString small = writePicture("a.bmp", testing_support::bmp24(16, 16, testing_support::patternColour));
+  const QString middle = writePicture("b.bmp", testing_support::bmp24(32, 32, testing_support::patternColour));
+  const QString text = writePicture("notes.png", {'h', 'i'});
+  window.单选框4->click();
+  dialogs.fileLists = {QStringList{small, middle}, QStringList{middle, text}, std::nullopt};
+  window.选择图片->click();
+  window.选择图片->click();
+  window.选择图片->click();  // cancelled
+  EXPECT_EQ(warnings(), std::vector<QString>{QStringLiteral("无法识别的图像文件！")});
+  ASSERT_EQ(document.pictures.size(), 2u);
+  EXPECT_EQ(document.pictures[0].bytes, toolkit::readWholeFile(small));
+  EXPECT_EQ(window.图片数->text(), QStringLiteral("2 张图片"));
+}
+
+TEST_F(MainWindowTest, AConversionThatFailsSaysWhyAndLeavesNoIconToSave) {
+  // A panorama read for the previews at an eighth of its size; 多尺寸 needs
+  // it read at half its size, wider than any picture the readers allocate.
+  const QString panorama = writePicture("panorama.jpg", bench_inputs::photoLikeJpeg(32800, 1352, 30));
+  const QString small = writePicture("a.bmp", testing_support::bmp24(16, 16, testing_support::patternColour));
+  choose(window.单选框1, {small});
+  window.转换->click();
+  ASSERT_TRUE(document.icon);
+  choose(window.单选框1, {panorama});
+  ASSERT_FALSE(document.pictures.empty()) << "the panorama was not taken";
+  window.单选框4->click();
+  window.show();
+  window.转换->click();
+  EXPECT_EQ(warnings(), std::vector<QString>{QStringLiteral("无法重新读取图像文件，请重新选择图片！")});
+  EXPECT_FALSE(document.icon) << "the icon of the earlier picture is not left to be saved";
+  EXPECT_FALSE(window.图标画板1->isVisible());
+  window.保存->click();
+  EXPECT_EQ(warnings().back(), QStringLiteral("输出图标为空，不能被保存！"));
+}
+
+TEST_F(MainWindowTest, OpensCentredForTheSizeItHas) {
+  window.open();
+  ASSERT_EQ(window.screen()->geometry(), QRect(0, 0, 1024, 768)) << "the test's screen is not the one main() set up";
+  EXPECT_EQ(window.frameGeometry(), QRect(345, 244, 334, 280));
 }
 
 TEST_F(MainWindowTest, PastedImageDataIsTakenAsPngAndConvertsExactly) {
@@ -547,19 +683,17 @@ TEST_F(MainWindowTest, PastedImageDataIsTakenAsPngAndConvertsExactly) {
   QGuiApplication::clipboard()->setImage(testing_support::patternImage(32));
   paste(window.位图画板2);
   const icon::Bytes pngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  for (const auto* preview : {window.位图画板1, window.位图画板2}) {
-    const icon::Bytes& bytes = preview->canvas().backgroundPicture();
+  for (const icon::Bytes& bytes : {firstPreview(), document.second.bytes}) {
     ASSERT_GE(bytes.size(), pngSignature.size());
     EXPECT_TRUE(std::equal(pngSignature.begin(), pngSignature.end(), bytes.begin()));
   }
   window.转换->click();
-  EXPECT_EQ(state.pixelBlock16, testing_support::patternBlock(16));
-  EXPECT_EQ(state.pixelBlock32, testing_support::patternBlock(32));
+  EXPECT_EQ(document.icon, (icon::Icon{{classicPattern(16), classicPattern(32)}}));
 
   window.单选框2->click();
   QGuiApplication::clipboard()->setImage(testing_support::patternImage(40));
   paste(window.位图画板2);
-  EXPECT_EQ(toolkit::decodePicture(window.位图画板1->canvas().backgroundPicture())->size(), QSize(40, 40))
+  EXPECT_EQ(toolkit::decodePicture(firstPreview())->size(), QSize(40, 40))
       << "one picture formats paste into the first preview wherever the pointer is";
   EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -569,7 +703,7 @@ TEST_F(MainWindowTest, ACopiedFileIsPastedAsItsBytes) {
   window.单选框2->click();
   QGuiApplication::clipboard()->setMimeData(files({large}).release());
   paste(window.转换);
-  EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), toolkit::readWholeFile(large));
+  EXPECT_EQ(firstPreview(), toolkit::readWholeFile(large));
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -580,7 +714,7 @@ TEST_F(MainWindowTest, PasteRefusals) {
 
   clipboard->setMimeData(files({good}).release());
   paste(window.位图画板1);
-  EXPECT_TRUE(window.位图画板1->canvas().backgroundPicture().empty());
+  EXPECT_TRUE(document.pictures.empty());
 
   window.单选框1->click();
   paste(window.位图画板1);
@@ -599,7 +733,7 @@ TEST_F(MainWindowTest, PasteRefusals) {
                                               QStringLiteral("剪贴板中没有图像！"), QStringLiteral("剪贴板中没有图像！"),
                                               QStringLiteral("剪贴板中没有图像！")}));
   EXPECT_EQ(dialogs.messages.size(), 5u) << "each as a warning titled 警告";
-  EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), toolkit::readWholeFile(good));
+  EXPECT_EQ(firstPreview(), toolkit::readWholeFile(good));
 }
 
 TEST(QtDialogs, FileDialogsOpenInTheFolderGivenWithTheNameGiven) {
@@ -628,6 +762,28 @@ TEST(QtDialogs, FileDialogsOpenInTheFolderGivenWithTheNameGiven) {
     EXPECT_EQ(folderShown.toStdString(), dir.path().toStdString());
     EXPECT_EQ(chosen.value_or(QString()).toStdString(), dir.filePath(request.fileName).toStdString());
   }
+}
+
+TEST(QtDialogs, AnOpenDialogForSeveralFilesReturnsEveryFileChosen) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid()) << "no temporary folder";
+  for (const char* name : {"icon-16.png", "icon-32.png"})
+    ASSERT_TRUE(toolkit::writeWholeFile(dir.filePath(QString::fromUtf8(name)), {'P'}));
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    shown = true;
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    static_cast<QDialog*>(dialog)->accept();  // the two names as proposed
+    if (dialog->isVisible()) dialog->reject();
+  });
+  toolkit::QtDialogs dialogs;
+  const auto chosen = dialogs.chooseFiles({toolkit::FileDialogKind::openSeveral, QStringLiteral("图像文件|*.png"),
+                                           dir.path(), QStringLiteral("\"icon-16.png\" \"icon-32.png\""), {}});
+  ASSERT_TRUE(shown) << "no file dialog was shown";
+  EXPECT_EQ(chosen.value_or(QStringList()),
+            (QStringList{dir.filePath(QStringLiteral("icon-16.png")), dir.filePath(QStringLiteral("icon-32.png"))}));
 }
 
 TEST(QtDialogs, MessageBoxesSpeakChineseAndReportTheButtonPressed) {
@@ -692,7 +848,7 @@ TEST_F(MainWindowTest, AFileLargerThanAnyPictureIsRefusedUnread) {
   icon::Bytes padded = testing_support::bmp24(16, 16, testing_support::patternColour);
   padded.resize(padded.size() + 1024);
   choose(window.单选框1, {writePicture("padded.bmp", padded)});
-  ASSERT_EQ(window.位图画板1->canvas().backgroundPicture(), padded) << "bytes past the picture are no reason to refuse";
+  ASSERT_EQ(firstPreview(), padded) << "bytes past the picture are no reason to refuse";
 
   // The same kind of file, sparse, one byte longer than any picture file.
   QFile huge(writePicture("huge.bmp", testing_support::bmp24(16, 16, [](int, int) { return 0xFF0000u; })));
@@ -700,7 +856,7 @@ TEST_F(MainWindowTest, AFileLargerThanAnyPictureIsRefusedUnread) {
   dialogs.files = {huge.fileName()};
   window.选择图片->click();
   EXPECT_EQ(warnings(), std::vector<QString>{QStringLiteral("无法识别的图像文件！")});
-  EXPECT_EQ(window.位图画板1->canvas().backgroundPicture(), padded);
+  EXPECT_EQ(firstPreview(), padded);
 }
 
 TEST_F(MainWindowTest, ClearEmptiesPreviewsIconsAndState) {
@@ -708,9 +864,9 @@ TEST_F(MainWindowTest, ClearEmptiesPreviewsIconsAndState) {
   window.show();
   window.转换->click();
   window.清除->click();
-  EXPECT_TRUE(state.outputIcon.empty());
-  EXPECT_TRUE(state.pixelBlock16.empty());
-  EXPECT_TRUE(window.位图画板1->canvas().backgroundPicture().empty());
+  EXPECT_FALSE(document.icon);
+  EXPECT_TRUE(document.pictures.empty());
+  EXPECT_EQ(window.位图画板1->canvas().decodedPicture(), nullptr);
   EXPECT_FALSE(window.标签1->isVisible());
   EXPECT_TRUE(window.图标画板1->isVisible());
   EXPECT_EQ(window.图标画板1->canvas().image().pixel(3, 3), toolkit::defaultColour().rgb());
@@ -728,6 +884,8 @@ TEST_F(MainWindowTest, ExitButtonEndsWithCodeZeroAndEscClosesTheWindow) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A screen of 1024x768 without window frames, as under Xvfb with no window manager.
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUORVEL_SCREEN_CONFIG);
   QApplication application(argc, argv);
   toolkit::startToolkit();
   testing::InitGoogleTest(&argc, argv);

@@ -1,13 +1,13 @@
-// The edit window's layout, its creation handler, the grid drawing and the
+// The edit window's layout, the images it edits, the grid drawing and the
 // switching between the 16x16 and the 32x32 grid.
 
 #include "ui/edit/edit_window.h"
 
 #include <QAction>
 #include <algorithm>
+#include <span>
+#include <utility>
 
-#include "icon/multi_size.h"
-#include "icon/operations.h"
 #include "toolkit/checkerboard.h"
 #include "ui/edit/pen_cursor.h"
 
@@ -16,9 +16,10 @@ namespace {
 
 using toolkit::placed;
 
-// The layout was drawn for this outer size; the client area keeps its margins.
-constexpr QSize outerSize(409, 300);
 constexpr QSize clientSize(403, 273);
+// The grid's drawing area is a square of this side: the 16 image in cells of
+// 16 pixels, the 32 image in cells of 8.
+constexpr int gridSide = 256;
 
 constexpr icon::Colour gridBackground = icon::rgb(80, 84, 167);
 constexpr icon::Colour gridLines = icon::rgb(128, 160, 128);
@@ -49,21 +50,21 @@ toolkit::ColourLabel* sizeLabel(QWidget* parent, const char* name, QRect geometr
 
 }  // namespace
 
-EditWindow::EditWindow(app::State& state, IconFormat format, toolkit::Dialogs& dialogs, QWidget* parent)
+EditWindow::EditWindow(icon::Icon icon, convert::Format format, toolkit::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      state_(state),
-      format_(format),
+      icon_(std::move(icon)),
       dialogs_(dialogs) {
   buildLayout();
-  created();
-  toolkit::centreOnScreen(this, outerSize);
+  chooseEditedImages(format);
+  highlightLabel();
+  for (std::size_t edited = 0; edited < edited_.size(); ++edited) showImage(edited);
+  toolkit::centreOnScreen(this);
 }
 
-std::optional<EditedIcons> EditWindow::run() {
+std::optional<icon::Icon> EditWindow::run() {
   if (exec() != QDialog::Accepted) return std::nullopt;
-  return EditedIcons{holdsImage(format_, icon::Size::x16) ? state_.workingIcon16 : icon::Bytes(),
-                     holdsImage(format_, icon::Size::x32) ? state_.workingIcon32 : icon::Bytes()};
+  return icon_;
 }
 
 void EditWindow::buildLayout() {
@@ -129,140 +130,90 @@ void EditWindow::buildLayout() {
   connect(画板1, &toolkit::CanvasWidget::moved, this, &EditWindow::movedOnGrid);
   connect(画板1, &toolkit::CanvasWidget::released, this,
           [this](QPoint, Qt::MouseButton button) { releasedOnGrid(button); });
-  connect(标签1, &toolkit::ColourLabel::pressed, this, [this](Qt::MouseButton button) {
-    if (button == Qt::LeftButton) selectSize(1);
-  });
-  connect(标签2, &toolkit::ColourLabel::pressed, this, [this](Qt::MouseButton button) {
-    if (button == Qt::LeftButton) selectSize(2);
-  });
   connect(单选框2, &QRadioButton::clicked, this, &EditWindow::paletteClicked);
   connect(按钮1, &QPushButton::clicked, this, &QDialog::accept);
   connect(按钮2, &QPushButton::clicked, this, &EditWindow::cancel);
 }
 
-void EditWindow::created() {
-  state_.savedLabelColour = 标签1->backgroundColour();
-  state_.transparentColour = 画板1->canvas().backgroundColour();
-
-  const int editSize = format_ == IconFormat::single32 ? 2 : 1;
-  highlightLabelOf(editSize);
-  state_.editSize = editSize;
-
-  const bool holds16 = holdsImage(format_, icon::Size::x16);
-  const bool holds32 = holdsImage(format_, icon::Size::x32);
-  画板2->setVisible(holds16);
-  标签1->setVisible(holds16);
-  画板3->setVisible(holds32);
-  标签2->setVisible(holds32);
-
-  // Transparent pixels of the converted image are cells made transparent,
-  // as if by hand: the colour grid holds the transparent colour there.
-  for (const icon::Size size : {icon::Size::x16, icon::Size::x32}) {
-    if (!holdsImage(format_, size)) continue;
-    const bool small = size == icon::Size::x16;
-    icon::Bytes& working = workingIconOf(size);
-    const icon::Bytes& block = small ? state_.pixelBlock16 : state_.pixelBlock32;
-    working = (format_ == IconFormat::multiSize
-                   ? icon::alphaWorkingIcon(size, block, small ? state_.alpha16 : state_.alpha32)
-                   : icon::workingIcon(size, block, small ? state_.mask16 : state_.mask32))
-                  .value_or(icon::Bytes());
-    icon::ColourGrid& colours = colourGridOf(size);
-    const int side = icon::side(size);
-    for (int row = 0; row < side; ++row) {
-      for (int column = 0; column < side; ++column) {
-        if (alphaOf(size, column, row) == 0) colours.set(side - 1 - row, column, state_.transparentColour);
-        if (gridOf(editSize).size != size) showCell(size, column, row);
-      }
-    }
+void EditWindow::chooseEditedImages(convert::Format format) {
+  struct Place {
+    int side;
+    toolkit::CanvasWidget* preview;
+    toolkit::ColourLabel* label;
+  };
+  const std::span<const convert::ImageSpec> specs = convert::imagesOf(format);
+  for (const Place& place : {Place{16, 画板2, 标签1}, Place{32, 画板3, 标签2}}) {
+    const bool inFormat =
+        std::any_of(specs.begin(), specs.end(), [&](const convert::ImageSpec& spec) { return spec.side == place.side; });
+    const icon::Image* image = inFormat ? icon_.find(place.side) : nullptr;
+    const bool edited = image && icon::isValid(*image);
+    place.preview->setVisible(edited);
+    place.label->setVisible(edited);
+    if (!edited) continue;
+    const std::size_t which = edited_.size();
+    edited_.push_back({static_cast<std::size_t>(image - icon_.images.data()), gridSide / place.side, place.preview,
+                       place.label, {}});
+    connect(place.label, &toolkit::ColourLabel::pressed, this, [this, which](Qt::MouseButton button) {
+      if (button == Qt::LeftButton) selectImage(which);
+    });
   }
-  drawGrid(editSize);
+  // An icon without them leaves nothing to paint on.
+  画板1->setEnabled(!edited_.empty());
 }
 
-EditWindow::Grid EditWindow::gridOf(int editSize) {
-  return editSize == 2 ? Grid{icon::Size::x32, 8} : Grid{icon::Size::x16, 16};
-}
+icon::Image& EditWindow::imageOf(const EditedImage& edited) { return icon_.images[edited.index]; }
 
-void EditWindow::drawCell(const Grid& grid, int column, int row) {
+int EditWindow::lastCellOnGrid() { return imageOf(shown()).side - 1; }
+
+void EditWindow::drawCell(icon::Cell cell) {
   // One pixel wider and higher than a cell: neighbouring outlines overlap
   // into single grid lines.
-  const int k = grid.cellSide;
-  画板1->canvas().drawRectangle(k * column, k * row, k * column + k + 1, k * row + k + 1);
+  const int k = shown().cellSide;
+  画板1->canvas().drawRectangle(k * cell.column, k * cell.row, k * cell.column + k + 1, k * cell.row + k + 1);
 }
 
-void EditWindow::showCell(icon::Size size, int column, int row) {
-  const int side = icon::side(size);
-  // Screen row 0 shows the top image row, the last row of the grid.
-  const icon::Colour colour = colourGridOf(size).at(side - 1 - row, column);
-  const std::uint8_t alpha = alphaOf(size, column, row);
-  previewOf(size)->canvas().setPixel(column, row, toolkit::overCheckerboard(colour, alpha, column, row));
-  const Grid grid = gridOf(state_.editSize);
-  if (grid.size != size) return;
+void EditWindow::showCell(std::size_t edited, icon::Cell cell) {
+  const icon::Pixel pixel = icon::pixelAt(imageOf(edited_[edited]), cell);
+  const icon::Colour colour = icon::rgb(pixel.red, pixel.green, pixel.blue);
+  edited_[edited].preview->canvas().setPixel(cell.column, cell.row,
+                                             toolkit::overCheckerboard(colour, pixel.alpha, cell.column, cell.row));
+  if (edited != shown_) return;
   toolkit::Canvas& canvas = 画板1->canvas();
-  if (alpha == 255)
+  if (pixel.alpha == 255)
     canvas.setBrush(toolkit::BrushStyle::solid, colour);
   else
-    canvas.setTranslucentBrush(colour, alpha);
-  drawCell(grid, column, row);
+    canvas.setTranslucentBrush(colour, pixel.alpha);
+  drawCell(cell);
 }
 
-std::uint8_t EditWindow::alphaOf(icon::Size size, int column, int row) {
-  const icon::Bytes& working = workingIconOf(size);
-  if (format_ == IconFormat::multiSize)
-    return icon::alphaPixel(working, size, column + 1, row + 1).value_or(icon::AlphaPixel()).alpha;
-  return icon::isPixelTransparent(working, size, column + 1, row + 1).value_or(false) ? 0 : 255;
-}
-
-bool EditWindow::patchWorkingIcon(icon::Size size, int column, int row, bool transparent, icon::Colour colour) {
-  icon::Bytes& working = workingIconOf(size);
-  if (format_ == IconFormat::multiSize)
-    return transparent ? icon::makeAlphaPixelTransparent(working, size, column + 1, row + 1)
-                       : icon::paintAlphaPixel(working, size, column + 1, row + 1, colour);
-  return transparent ? icon::makePixelTransparent(working, size, column + 1, row + 1)
-                     : icon::paintPixel(working, size, column + 1, row + 1, colour);
-}
-
-void EditWindow::drawGrid(int editSize) {
-  const icon::Size size = gridOf(editSize).size;
-  const int side = icon::side(size);
+void EditWindow::showImage(std::size_t edited) {
+  const int side = imageOf(edited_[edited]).side;
   for (int row = 0; row < side; ++row)
-    for (int column = 0; column < side; ++column) showCell(size, column, row);
+    for (int column = 0; column < side; ++column) showCell(edited, {column, row});
 }
 
-void EditWindow::highlightLabelOf(int editSize) {
-  toolkit::ColourLabel* chosen = editSize == 2 ? 标签2 : 标签1;
-  toolkit::ColourLabel* other = editSize == 2 ? 标签1 : 标签2;
-  chosen->setBackgroundColour(highlightBackground);
-  chosen->setTextColour(white);
-  other->setBackgroundColour(state_.savedLabelColour);
-  other->setTextColour(black);
+void EditWindow::highlightLabel() {
+  for (toolkit::ColourLabel* label : {标签1, 标签2}) {
+    const bool chosen = !edited_.empty() && label == shown().label;
+    label->setBackgroundColour(chosen ? highlightBackground : icon::defaultColourMarker);
+    label->setTextColour(chosen ? white : black);
+  }
 }
 
-void EditWindow::selectSize(int editSize) {
+void EditWindow::selectImage(std::size_t edited) {
   // A stroke of the keys belongs to the grid it began on.
   endStroke();
-  highlightLabelOf(editSize);
-  // Only the formats of two edited images switch between grids of different cells.
-  if (format_ == IconFormat::both || format_ == IconFormat::multiSize) 画板1->canvas().clear();
-  state_.editSize = editSize;
-  drawGrid(editSize);
-  const int last = icon::side(gridOf(editSize).size) - 1;
+  // Only an icon of two edited images switches between grids of different cells.
+  if (edited_.size() > 1) 画板1->canvas().clear();
+  shown_ = edited;
+  highlightLabel();
+  showImage(edited);
+  const int last = lastCellOnGrid();
   moveCursorTo({std::min(cursor_.column, last), std::min(cursor_.row, last)});
 }
 
 void EditWindow::paletteClicked() {
   if (单选框2->isChecked()) 颜色选择器1->show();
-}
-
-toolkit::CanvasWidget* EditWindow::previewOf(icon::Size size) { return size == icon::Size::x16 ? 画板2 : 画板3; }
-
-icon::Bytes& EditWindow::workingIconOf(icon::Size size) {
-  return size == icon::Size::x16 ? state_.workingIcon16 : state_.workingIcon32;
-}
-
-QUndoStack& EditWindow::historyOf(int editSize) { return editSize == 2 ? history32_ : history16_; }
-
-icon::ColourGrid& EditWindow::colourGridOf(icon::Size size) {
-  return size == icon::Size::x16 ? state_.colourGrid16 : state_.colourGrid32;
 }
 
 }  // namespace ui

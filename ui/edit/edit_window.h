@@ -1,50 +1,47 @@
 #pragma once
-// The edit window: the converted icon as an enlarged grid of cells to
-// repaint or make transparent, with actual-size previews. Members carry the
-// control names.
+// The edit window: images of an icon as an enlarged grid of cells to repaint
+// or make transparent, with actual-size previews. Members carry the control
+// names.
 //
-// Constructing it builds the controls and runs the creation handler, which
-// reads the colour grids, pixel blocks and masks of the state: the opener
-// builds the grids first, then calls run(). The working icons are rebuilt
-// from the pixel blocks and masks at every opening, and each opening starts
-// with empty histories.
+// It edits the icon it is given, its 16 and 32 images, through the editing
+// operations of the model (icon/editing.h): the window turns mouse and key
+// events into those calls and repaints the cells they report. Each image has
+// its own history, empty at every opening.
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUndoStack>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
-#include "app/state.h"
+#include "convert/format.h"
 #include "icon/cells.h"
+#include "icon/editing.h"
+#include "icon/image.h"
 #include "toolkit/canvas_widget.h"
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
-#include "ui/icon_format.h"
 
 namespace ui {
-
-// What "确定" keeps: the working icons of the sizes the format holds; the
-// other stays empty.
-struct EditedIcons {
-  icon::Bytes icon16;
-  icon::Bytes icon32;
-};
 
 class EditWindow : public QDialog {
   Q_OBJECT
 
  public:
-  // The format is the opener's at opening; it cannot change while the
-  // window runs modally.
-  EditWindow(app::State& state, IconFormat format, toolkit::Dialogs& dialogs, QWidget* parent);
+  // The format is the opener's at opening; the window edits the images of
+  // the icon that the format holds among the sides 16 and 32.
+  EditWindow(icon::Icon icon, convert::Format format, toolkit::Dialogs& dialogs, QWidget* parent);
 
-  // Runs the window modally. The working icons when "确定" closed it,
-  // nothing when the edits were dropped.
-  std::optional<EditedIcons> run();
+  // Runs the window modally. The icon with the edits "确定" kept, every
+  // image the window does not edit as it was given; nothing when the edits
+  // were dropped.
+  std::optional<icon::Icon> run();
+
+  // The icon with every edit made so far.
+  const icon::Icon& icon() const { return icon_; }
 
   toolkit::CanvasWidget* 画板1;
   toolkit::ShapeBox* 外形框1;
@@ -62,65 +59,41 @@ class EditWindow : public QDialog {
   QPushButton* 按钮2;
 
  private:
-  // Edit size 1 is the 16x16 image in cells of 16 pixels, 2 the 32x32
-  // image in cells of 8.
-  struct Grid {
-    icon::Size size;
+  // An image the window edits: where it is in the icon, the grid's cell
+  // for it, its preview and label, and its history.
+  struct EditedImage {
+    std::size_t index;  // in icon_.images
     int cellSide;
+    toolkit::CanvasWidget* preview;
+    toolkit::ColourLabel* label;
+    icon::History history;
   };
-  static Grid gridOf(int editSize);
-
-  // What one stroke changed in the grid of one size: enough to take it back
-  // and to do it again.
-  struct Stroke {
-    struct Cell {
-      int column;
-      int row;
-      icon::Colour gridBefore, gridAfter;
-    };
-    struct Byte {
-      std::size_t offset;
-      std::uint8_t before, after;
-    };
-    int editSize;
-    std::vector<Cell> cells;
-    std::vector<Byte> iconBytes;
-  };
-  // A stroke being painted: its cells, the working icon as it was, the cell
-  // painted last, and whether the keys paint it rather than the mouse.
+  // A stroke being painted on one edited image: the cell painted last, and
+  // whether the keys paint it rather than the mouse.
   struct OpenStroke {
-    Stroke stroke;
-    icon::Bytes iconBefore;
+    std::size_t edited;  // in edited_
+    icon::Stroke stroke;
     icon::Cell lastCell;
     bool byKeys;
   };
-  // What makes two cells the same to a fill: every part of it equal.
-  // Alpha counts too: in the multi-size format two cells of one colour at
-  // different alpha differ.
-  struct CellLook {
-    icon::Colour colour;
-    std::uint8_t alpha;
-    friend bool operator==(const CellLook&, const CellLook&) = default;
-  };
-  class StrokeCommand;
 
   void buildLayout();
-  void created();
-  void drawGrid(int editSize);
+  // The edited images of the format, smallest first, each with its preview
+  // and label; the others' preview and label hidden.
+  void chooseEditedImages(convert::Format format);
+  icon::Image& imageOf(const EditedImage& edited);
+  EditedImage& shown() { return edited_[shown_]; }
+  int lastCellOnGrid();
+
   // Every change of a cell ends here: the preview pixel, and the grid cell
-  // when that size is on the grid, show the colour grid's value over the
-  // checkerboard at the working icon's alpha (opaque: the colour alone).
-  void showCell(icon::Size size, int column, int row);
-  // The working icon's alpha at a cell: every alpha in the multi-size
-  // format, 0 where the mask bit is set and 255 elsewhere in the others.
-  std::uint8_t alphaOf(icon::Size size, int column, int row);
-  // The cell made transparent, or painted opaque with the colour, in the
-  // working icon of its size.
-  bool patchWorkingIcon(icon::Size size, int column, int row, bool transparent, icon::Colour colour);
-  void drawCell(const Grid& grid, int column, int row);
-  // The label of that size blue on white, the other as it was at opening.
-  void highlightLabelOf(int editSize);
-  void selectSize(int editSize);
+  // when that image is on the grid, show the model's pixel over the
+  // checkerboard (opaque: the colour alone).
+  void showCell(std::size_t edited, icon::Cell cell);
+  void showImage(std::size_t edited);
+  void drawCell(icon::Cell cell);
+  // The label of the image on the grid blue on white, the other plain.
+  void highlightLabel();
+  void selectImage(std::size_t edited);
   void paletteClicked();
 
   // Qt grabs the mouse for the canvas pressed, so its moves and release
@@ -128,15 +101,14 @@ class EditWindow : public QDialog {
   void pressedOnGrid(QPoint position, Qt::MouseButton button);
   void movedOnGrid(QPoint position, Qt::MouseButtons buttons);
   void releasedOnGrid(Qt::MouseButton button);
-  // Ends any open stroke and opens one at the cell, with the paint of
+  // Ends any open stroke and opens one at the cell with the paint of
   // "透明色" or "调色板": paintCell paints with it until the stroke ends.
   void beginStroke(icon::Cell cell, bool byKeys);
   void paintCell(icon::Cell cell);
   // The cells from the one painted last to this one, as a straight line.
   void paintLineTo(icon::Cell cell);
-  // The cell's 4-connected area of the same look, as one stroke.
+  // The cell's area of the same look, as one stroke.
   void fill(icon::Cell cell);
-  CellLook lookOf(icon::Cell cell);
   void pickColourOf(icon::Cell cell);
   bool onGrid(QPoint position) const;
   icon::Cell cellAt(QPoint position) const;
@@ -147,28 +119,19 @@ class EditWindow : public QDialog {
   void moveCursorTo(icon::Cell cell);
   void showCursor();
 
-  // Painting flag false; a stroke that painted a cell becomes one step of
-  // the history of its size.
+  // A stroke that changed a pixel becomes one step of its image's history.
   void endStroke();
   void undo();
   void redo();
-  // Every place a stroke's cells live shows them as before or after it.
-  void apply(const Stroke& stroke, bool after);
-  QUndoStack& historyOf(int editSize);
 
   void cancel();
 
-  toolkit::CanvasWidget* previewOf(icon::Size size);
-  icon::Bytes& workingIconOf(icon::Size size);
-  icon::ColourGrid& colourGridOf(icon::Size size);
-
-  app::State& state_;
-  const IconFormat format_;
+  icon::Icon icon_;
   toolkit::Dialogs& dialogs_;
+  std::vector<EditedImage> edited_;
+  std::size_t shown_ = 0;  // the edited image on the grid
   std::optional<OpenStroke> stroke_;
   icon::Cell cursor_;
-  QUndoStack history16_;
-  QUndoStack history32_;
 };
 
 }  // namespace ui

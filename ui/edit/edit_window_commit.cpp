@@ -1,6 +1,6 @@
-// "确定" accepts the dialog: run() hands the working icons to the opener,
-// which shows and keeps them. "取消" asks before dropping the edits; Esc and
-// the close box reject the dialog as Qt does, dropping them without asking.
+// "确定" accepts the dialog: run() hands the edited icon to the opener.
+// "取消" asks before dropping the edits; Esc and the close box reject the
+// dialog as Qt does, dropping them without asking.
 
 #include "ui/edit/edit_window.h"
 

@@ -66,7 +66,7 @@ bool EditWindow::keyPressedOnGrid(const QKeyEvent& key) {
     default:
       return false;
   }
-  const int last = icon::side(gridOf(state_.editSize).size) - 1;
+  const int last = lastCellOnGrid();
   to = {std::clamp(to.column, 0, last), std::clamp(to.row, 0, last)};
   if (!key.modifiers().testFlag(Qt::ShiftModifier)) {
     if (stroke_ && stroke_->byKeys) endStroke();
@@ -89,7 +89,7 @@ void EditWindow::moveCursorTo(icon::Cell cell) {
 
 void EditWindow::showCursor() {
   // Over the cell's outline, as drawCell draws it.
-  const int k = gridOf(state_.editSize).cellSide;
+  const int k = shown().cellSide;
   画板1->setMarker(QRect(k * cursor_.column, k * cursor_.row, k + 1, k + 1));
 }
 

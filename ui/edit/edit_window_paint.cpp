@@ -1,12 +1,8 @@
-// Painting cells: each painted cell changes the grid display, the colour
-// grid, the preview and the working icon of the size being edited. A drag
-// paints the straight line between the cells the pointer passes, and with
-// "填充" checked a click fills an area instead. The right button picks a
-// cell's colour.
+// Painting cells: each cell a stroke paints in the image on the grid is
+// shown again in the grid and the preview. A drag paints the straight line
+// between the cells the pointer passes, and with "填充" checked a click
+// fills an area instead. The right button picks a cell's colour.
 
-#include <algorithm>
-
-#include "icon/operations.h"
 #include "ui/edit/edit_window.h"
 
 namespace ui {
@@ -18,7 +14,7 @@ bool EditWindow::onGrid(QPoint position) const {
 }
 
 icon::Cell EditWindow::cellAt(QPoint position) const {
-  const int cellSide = gridOf(state_.editSize).cellSide;
+  const int cellSide = edited_[shown_].cellSide;
   return {position.x() / cellSide, position.y() / cellSide};
 }
 
@@ -53,74 +49,41 @@ void EditWindow::releasedOnGrid(Qt::MouseButton button) {
 
 void EditWindow::beginStroke(icon::Cell cell, bool byKeys) {
   endStroke();
-  state_.painting = true;
-  stroke_ = OpenStroke{{state_.editSize, {}, {}}, workingIconOf(gridOf(state_.editSize).size), cell, byKeys};
-  toolkit::Canvas& grid = 画板1->canvas();
-  if (单选框1->isChecked()) {
-    grid.setBrushColour(state_.transparentColour);
-    state_.previewColour = ~state_.savedLabelColour;
-  } else {
-    grid.setBrushColour(颜色选择器1->colour());
-    state_.previewColour = 颜色选择器1->colour();
-  }
+  const icon::Paint paint = 单选框1->isChecked() ? icon::Paint{.transparent = true}
+                                                 : icon::Paint{.transparent = false, .colour = 颜色选择器1->colour()};
+  stroke_.emplace(OpenStroke{shown_, icon::Stroke(imageOf(shown()), paint), cell, byKeys});
+}
+
+void EditWindow::paintCell(icon::Cell cell) {
+  if (stroke_->stroke.paint(cell)) showCell(stroke_->edited, cell);
 }
 
 void EditWindow::paintLineTo(icon::Cell cell) {
   // Mouse moves arrive far apart on a quick drag: the cells between them
   // are painted too.
   if (cell == stroke_->lastCell) return;
-  for (const icon::Cell& onLine : icon::cellsOnLine(stroke_->lastCell, cell)) paintCell(onLine);
+  stroke_->stroke.paintLine(stroke_->lastCell, cell);
+  for (const icon::Cell& onLine : icon::cellsOnLine(stroke_->lastCell, cell)) showCell(stroke_->edited, onLine);
   stroke_->lastCell = cell;
 }
 
-EditWindow::CellLook EditWindow::lookOf(icon::Cell cell) {
-  const Grid grid = gridOf(state_.editSize);
-  return {colourGridOf(grid.size).at(icon::side(grid.size) - 1 - cell.row, cell.column),
-          alphaOf(grid.size, cell.column, cell.row)};
-}
-
 void EditWindow::fill(icon::Cell cell) {
-  const CellLook look = lookOf(cell);
-  const std::vector<icon::Cell> area = icon::connectedArea(
-      icon::side(gridOf(state_.editSize).size), cell, [&](icon::Cell other) { return lookOf(other) == look; });
+  const std::vector<icon::Cell> area = icon::fillArea(imageOf(shown()), cell);
   beginStroke(cell, false);
   for (const icon::Cell& inArea : area) paintCell(inArea);
   endStroke();
 }
 
-void EditWindow::paintCell(icon::Cell cell) {
-  toolkit::Canvas& canvas = 画板1->canvas();
-  const Grid grid = gridOf(state_.editSize);
-  const int column = cell.column;
-  const int row = cell.row;
-  const int gridRow = icon::side(grid.size) - 1 - row;
-  icon::ColourGrid& colours = colourGridOf(grid.size);
-
-  std::vector<Stroke::Cell>& touched = stroke_->stroke.cells;
-  if (std::none_of(touched.begin(), touched.end(),
-                   [&](const Stroke::Cell& cell) { return cell.column == column && cell.row == row; }))
-    touched.push_back({column, row, colours.at(gridRow, column), 0});
-
-  colours.set(gridRow, column, canvas.brushColour());
-  [[maybe_unused]] const bool patched =
-      patchWorkingIcon(grid.size, column, row, 单选框1->isChecked(), state_.previewColour);
-  Q_ASSERT_X(patched, "paintCell", "the opening builds a working icon for every size shown");
-  showCell(grid.size, column, row);
-}
-
 void EditWindow::pickColourOf(icon::Cell cell) {
-  const Grid grid = gridOf(state_.editSize);
-  const int column = cell.column;
-  const int row = cell.row;
-  // What the cell shows can be a colour over a set mask bit: the working
-  // icon's alpha decides. A partly transparent cell gives its colour.
-  if (alphaOf(grid.size, column, row) == 0) {
+  // Transparency only where alpha is 0: a partly transparent cell gives its colour.
+  const icon::Paint picked = icon::pick(imageOf(shown()), cell);
+  if (picked.transparent) {
     单选框1->setChecked(true);
     return;
   }
   单选框2->setChecked(true);
   paletteClicked();
-  颜色选择器1->setColour(colourGridOf(grid.size).at(icon::side(grid.size) - 1 - row, column));
+  颜色选择器1->setColour(picked.colour);
 }
 
 }  // namespace ui

@@ -10,9 +10,8 @@
 namespace ui {
 namespace {
 
-// The layout was drawn for this outer size; the client area keeps its margins.
-constexpr QSize outerSize(340, 289);
-constexpr QSize clientSize(334, 262);
+// Grown by a row for each format added below the first three.
+constexpr QSize clientSize(334, 280);
 
 using toolkit::placed;
 
@@ -39,14 +38,12 @@ toolkit::CanvasWidget* canvas(QWidget* parent, const char* name, QRect geometry,
 
 }  // namespace
 
-MainWindow::MainWindow(app::State& state, toolkit::Dialogs& dialogs, std::function<void(int)> exitProgram)
+MainWindow::MainWindow(toolkit::Dialogs& dialogs, std::function<void(int)> exitProgram)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      state_(state),
       dialogs_(dialogs),
       exitProgram_(std::move(exitProgram)) {
   buildLayout();
-  created();
 }
 
 void MainWindow::buildLayout() {
@@ -70,14 +67,28 @@ void MainWindow::buildLayout() {
   图标画板2 = canvas(分组框3, "图标画板2", {12, 60, 32, 32}, true);
   标签2 = label(分组框3, "标签2", {60, 69, 42, 18}, QStringLiteral("32×32"));
 
-  // Grown by one row for the fourth format.
-  分组框1 = placed(new QGroupBox(QStringLiteral("图标格式"), this), "分组框1", {132, 132, 114, 102});
+  // Grown by a row for each of the fourth and fifth formats.
+  分组框1 = placed(new QGroupBox(QStringLiteral("图标格式"), this), "分组框1", {132, 132, 114, 120});
   单选框1 = placed(new QRadioButton(QStringLiteral("单16×16"), 分组框1), "单选框1", {6, 21, 84, 18});
   单选框2 = placed(new QRadioButton(QStringLiteral("单32×32"), 分组框1), "单选框2", {6, 39, 84, 18});
   单选框3 = placed(new QRadioButton(QStringLiteral("16×16,32×32"), 分组框1), "单选框3", {6, 57, 102, 18});
   单选框4 = placed(new QRadioButton(QStringLiteral("多尺寸(16~256)"), 分组框1), "单选框4", {6, 75, 102, 18});
+  // Its caption is wider than the group leaves room for: narrowed to fit up
+  // to the frame, as the group cannot grow without moving the buttons.
+  单选框5 = placed(new QRadioButton(QStringLiteral("网站图标(16,32,48)"), 分组框1), "单选框5", {6, 93, 107, 18});
+  QFont narrowed = 单选框5->font();
+  narrowed.setStretch(85);
+  单选框5->setFont(narrowed);
+  for (QRadioButton* format : {单选框1, 单选框2, 单选框3, 单选框4, 单选框5}) {
+    format->setAccessibleName(format->text());
+    connect(format, &QRadioButton::toggled, this, &MainWindow::showPictureCount);
+  }
   // Below the formats, in the room the window grew by.
-  保持比例 = placed(new QCheckBox(QStringLiteral("保持比例"), this), "保持比例", {138, 238, 108, 18});
+  保持比例 = placed(new QCheckBox(QStringLiteral("保持比例"), this), "保持比例", {138, 256, 108, 18});
+  // Under the previews, in the room the formats left in that column.
+  图片数 = placed(new QLabel(this), "图片数", {6, 222, 114, 18});
+  图片数->setAlignment(Qt::AlignCenter);
+  图片数->hide();
 
   通用对话框1.request.filter = QStringLiteral("图像文件|*.bmp;*.jpg;*.gif;*.tif;*.pcx;*.ico;*.cur;*.png");
 
@@ -98,19 +109,18 @@ void MainWindow::buildLayout() {
   connect(saveKey, &QAction::triggered, this, &MainWindow::save);
 }
 
-void MainWindow::created() { state_.outputIcon = icon::Bytes(); }
-
 void MainWindow::open() {
-  toolkit::centreOnScreen(this, outerSize);
+  toolkit::centreOnScreen(this);
   show();
 }
 
-IconFormat MainWindow::currentFormat() const {
-  if (单选框1->isChecked()) return IconFormat::single16;
-  if (单选框2->isChecked()) return IconFormat::single32;
-  if (单选框3->isChecked()) return IconFormat::both;
-  if (单选框4->isChecked()) return IconFormat::multiSize;
-  return IconFormat::none;
+std::optional<convert::Format> MainWindow::currentFormat() const {
+  if (单选框1->isChecked()) return convert::Format::single16;
+  if (单选框2->isChecked()) return convert::Format::single32;
+  if (单选框3->isChecked()) return convert::Format::both;
+  if (单选框4->isChecked()) return convert::Format::multiSize;
+  if (单选框5->isChecked()) return convert::Format::favicon;
+  return std::nullopt;
 }
 
 void MainWindow::warn(const QString& text) {
@@ -118,7 +128,7 @@ void MainWindow::warn(const QString& text) {
 }
 
 bool MainWindow::requireFormat() {
-  if (currentFormat() != IconFormat::none) return true;
+  if (currentFormat()) return true;
   warn(QStringLiteral("请先设置图标格式!"));
   return false;
 }

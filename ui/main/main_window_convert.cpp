@@ -1,60 +1,71 @@
-// "转　　换": the shared conversion makes the icon from the preview pictures;
-// the icon canvases show its images at actual size.
+// "转　　换": the icon of the format from the pictures the previews show; the
+// icon canvases show its 16 and 32 images at actual size.
 
-#include "convert/conversion.h"
-#include "icon/multi_size.h"
-#include "icon/operations.h"
-#include "toolkit/picture.h"
-#include "ui/icon_format.h"
+#include <array>
+#include <span>
+#include <tuple>
+
+#include "toolkit/icon_image.h"
 #include "ui/main/main_window.h"
 
 namespace ui {
+namespace {
 
-using icon::Size;
+QString reasonOf(convert::Failure failure) {
+  switch (failure) {
+    case convert::Failure::noPicture: break;
+    case convert::Failure::unreadable: return QStringLiteral("无法重新读取图像文件，请重新选择图片！");
+    case convert::Failure::drawingRefused: return QStringLiteral("矢量图无法绘制为图标所需的尺寸！");
+    case convert::Failure::notWritable: return QStringLiteral("无法生成图标文件！");
+  }
+  return QStringLiteral("你还未载入图像文件！");
+}
+
+}  // namespace
+
+convert::Conversion MainWindow::makeIcon(convert::Format format) {
+  const convert::Options options{.keepProportions = 保持比例->isChecked()};
+  std::vector<toolkit::PictureBytes>& pictures = document_.pictures;
+  if (convert::takesPicturePerSize(format)) return convert::makeIcon(format, pictures, options);
+  toolkit::PictureBytes& first = pictures[shownPicture()];
+  if (format != convert::Format::both || !document_.second.picture)
+    return convert::makeIcon(format, std::span(&first, 1), options);
+  // The conversion takes the two pictures side by side: they are moved
+  // there and back, as either may be a large file.
+  std::array pair{std::move(first), std::move(document_.second)};
+  convert::Conversion conversion = convert::makeIcon(format, pair, options);
+  first = std::move(pair[0]);
+  document_.second = std::move(pair[1]);
+  return conversion;
+}
 
 void MainWindow::convert() {
-  if (位图画板1->canvas().backgroundPicture().empty()) {
+  if (document_.pictures.empty()) {
     warn(QStringLiteral("你还未载入图像文件！"));
     return;
   }
+  if (!requireFormat()) return;
   图标画板1->hide();
   图标画板2->hide();
   标签1->hide();
   标签2->hide();
+  // An icon that failed leaves nothing to edit or save, not the one before.
+  document_.icon.reset();
 
-  const IconFormat format = currentFormat();
-  const convert::Options options{.keepProportions = 保持比例->isChecked()};
-  std::optional<convert::Icon> converted;
-  if (format == IconFormat::multiSize) {
-    converted = convert::convertMultiSize(位图画板1->canvas().backgroundPictureWithDecoded(), options);
-  } else if (const auto layout = layoutOfFormat(format)) {
-    // In the two-image format the second preview gives the 32x32 image.
-    const convert::Pictures pictures{位图画板1->canvas().decodedPicture(),
-                                     format == IconFormat::both ? 位图画板2->canvas().decodedPicture() : nullptr};
-    converted = convert::convert(*layout, pictures, options);
+  convert::Conversion conversion = makeIcon(*currentFormat());
+  if (!conversion.icon) {
+    warn(reasonOf(conversion.failure));
+    return;
   }
-  if (!converted) return;
-
-  for (convert::Image& image : converted->images) {
-    const bool small = image.size == Size::x16;
-    toolkit::Canvas& canvas = (small ? 图标画板1 : 图标画板2)->canvas();
-    icon::Bytes mask = convert::transparencyMask(image);
-    // A converted image always makes a working icon of its size; the
-    // multi-size icon's keeps its alpha, so soft edges show as such.
-    const auto working = format == IconFormat::multiSize
-                             ? icon::alphaWorkingIcon(image.size, image.pixelBlock, image.alpha)
-                             : icon::workingIcon(image.size, image.pixelBlock, mask);
-    if (const auto shown = toolkit::decodePicture(working.value())) {
-      canvas.clear();
-      canvas.drawPicture(*shown, 0, 0);
-    }
-    (small ? state_.pixelBlock16 : state_.pixelBlock32) = std::move(image.pixelBlock);
-    (small ? state_.mask16 : state_.mask32) = std::move(mask);
-    (small ? state_.alpha16 : state_.alpha32) = std::move(image.alpha);
-    (small ? 图标画板1 : 图标画板2)->show();
-    (small ? 标签1 : 标签2)->show();
+  for (auto [side, canvas, label] : {std::tuple(16, 图标画板1, 标签1), std::tuple(32, 图标画板2, 标签2)}) {
+    const icon::Image* image = conversion.icon->find(side);
+    if (!image) continue;
+    canvas->canvas().clear();
+    if (const toolkit::PictureRef shown = toolkit::pictureOf(*image)) canvas->canvas().drawPicture(*shown, 0, 0);
+    canvas->show();
+    label->show();
   }
-  state_.outputIcon = std::move(converted->file);
+  document_.icon = std::move(conversion.icon);
 }
 
 }  // namespace ui

@@ -14,23 +14,23 @@ namespace ui {
 
 toolkit::CanvasWidget* MainWindow::previewAt(QPoint globalPosition) const {
   const bool onSecond = 位图画板2->rect().contains(位图画板2->mapFromGlobal(globalPosition));
-  return currentFormat() == IconFormat::both && onSecond ? 位图画板2 : 位图画板1;
+  return currentFormat() == convert::Format::both && onSecond ? 位图画板2 : 位图画板1;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   // Left ignored, the drag shows the no-drop cursor.
-  if (toolkit::firstLocalFile(*event->mimeData())) event->acceptProposedAction();
+  if (!toolkit::localFiles(*event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-  const auto path = toolkit::firstLocalFile(*event->mimeData());
-  if (!path) return;
+  QStringList paths = toolkit::localFiles(*event->mimeData());
+  if (paths.isEmpty()) return;
   event->acceptProposedAction();
   toolkit::CanvasWidget* preview = previewAt(mapToGlobal(event->position().toPoint()));
   // After the drop has returned: a message box opened inside it would keep
   // the program the file came from waiting for the drop to finish.
-  QTimer::singleShot(0, this, [this, path = *path, preview] {
-    if (requireFormat()) takePictureFile(path, preview);
+  QTimer::singleShot(0, this, [this, paths = std::move(paths), preview] {
+    if (requireFormat()) takePictureFiles(paths, preview);
   });
 }
 
@@ -39,9 +39,9 @@ void MainWindow::paste() {
   toolkit::CanvasWidget* preview = previewAt(QCursor::pos());
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (data) {
-    // A copied file is read as it is; image data goes in as PNG bytes.
-    if (const auto path = toolkit::firstLocalFile(*data)) {
-      takePictureFile(*path, preview);
+    // Copied files are read as they are; image data goes in as PNG bytes.
+    if (const QStringList paths = toolkit::localFiles(*data); !paths.isEmpty()) {
+      takePictureFiles(paths, preview);
       return;
     }
     if (icon::Bytes png = toolkit::imageDataAsPng(*data); !png.empty()) {
