@@ -1,12 +1,14 @@
 // The edit window over the icons of 多尺寸 and 网站图标: their 16 and 32
 // images edited with soft transparent edges, undo over cells of partial
-// alpha, the fill telling alpha apart, and every other size kept as given.
+// alpha, the fill telling alpha apart, and every other size kept as given;
+// and the main window showing soft edges, converted and edited.
 
 #include <gtest/gtest.h>
 
 #include "edit_window_driver.h"
 #include "support/scripted_dialogs.h"
 #include "toolkit/checkerboard.h"
+#include "ui/main/main_window.h"
 
 namespace {
 
@@ -104,6 +106,45 @@ TEST_F(MultiSizeTest, TheFillTellsCellsOfOneColourApartByTheirAlpha) {
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) ASSERT_EQ(pixel(window.icon(), 16, x, y), y < 8 ? opaque(red) : softGrey) << x << "," << y;
   });
+}
+
+// Within a level a channel: Qt composites icons with its own rounding.
+bool near(icon::Colour a, icon::Colour b) {
+  return std::abs(icon::redOf(a) - icon::redOf(b)) <= 1 && std::abs(icon::greenOf(a) - icon::greenOf(b)) <= 1 &&
+         std::abs(icon::blueOf(a) - icon::blueOf(b)) <= 1;
+}
+
+TEST_F(MultiSizeTest, TheMainWindowShowsTheConvertedAndTheEditedSoftEdgesOverTheCheckerboard) {
+  ui::MainWindow main{dialogs, [](int) {}};
+  main.单选框4->click();
+  dialogs.fileLists = {QStringList{QStringLiteral(QUORVEL_FIXTURES "/png/logo-300x200-alpha.png")}};
+  main.选择图片->click();
+  main.转换->click();
+  ASSERT_TRUE(main.document().icon) << "the logo was not converted";
+  const icon::Image* sixteen = main.document().icon->find(16);
+  ASSERT_NE(sixteen, nullptr);
+  std::optional<icon::Cell> soft;
+  for (int y = 0; y < 16 && !soft; ++y)
+    for (int x = 0; x < 16 && !soft; ++x)
+      if (const std::uint8_t a = icon::pixelAt(*sixteen, {x, y}).alpha; a > 20 && a < 235) soft = icon::Cell{x, y};
+  ASSERT_TRUE(soft) << "the logo's 16 image has no soft edge";
+  const auto shows = [&](const icon::Pixel& pixel) {
+    return near(pixelOf(main.图标画板1, soft->column, soft->row),
+                toolkit::overCheckerboard(icon::rgb(pixel.red, pixel.green, pixel.blue), pixel.alpha, soft->column,
+                                          soft->row));
+  };
+  EXPECT_TRUE(shows(icon::pixelAt(*sixteen, *soft))) << "as converted";
+
+  // Red painted over the soft cell: opaque once 确定 keeps it.
+  EXPECT_TRUE(testing_support::runModal<EditWindow>(
+                  "the edit window", [&] { main.编辑->click(); },
+                  [&](EditWindow& window) {
+                    choosePalette(window, red);
+                    click(window, cellAt(16, soft->column, soft->row));
+                    window.按钮1->click();
+                  })
+                  .closedByDrive);
+  EXPECT_TRUE(shows(opaque(red))) << "as edited";
 }
 
 }  // namespace
