@@ -295,6 +295,26 @@ TEST(MakeIcon, AnIconFileKeepsItsImagesPixelForPixelAndMakesTheOthersFromTheNear
   }
 }
 
+TEST(MakeIcon, OfAnIconFilesImagesOfOneSizeTakesTheOneWithFullAlpha) {
+  // 16x16 twice: first with a 1-bit mask (all red), then with full alpha
+  // (all half-transparent blue), as older icons list their depths.
+  icon::Image masked = icon::blankImage(16, icon::Storage::colour24WithMask);
+  icon::Image alpha = icon::blankImage(16, icon::Storage::colour32WithMask);
+  for (std::size_t i = 0; i < masked.bgra.size(); i += 4) {
+    masked.bgra[i + 2] = masked.bgra[i + 3] = 255;
+    alpha.bgra[i] = 255;
+    alpha.bgra[i + 3] = 128;
+  }
+  const auto file = icon::writeIconFile({{masked, alpha}});
+  ASSERT_TRUE(file);
+  const auto picture = toolkit::decodePictureBytes(*file, {}, convert::pictureDetail(Format::favicon));
+  ASSERT_TRUE(picture) << "the icon did not decode";
+  const toolkit::PictureBytes pictures[] = {*picture};
+  const auto icon = iconOf(Format::favicon, pictures);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->images[0].bgra, alpha.bgra);
+}
+
 TEST(MakeIcon, KeepingProportionsLeavesTransparentMarginsAtEverySize) {
   const QImage banner = scrambled(800, 200, false);
   const icon::Bytes file =
