@@ -22,7 +22,6 @@
 
 namespace {
 
-using icon::Size;
 
 // What the window asks the readers for in the classic formats.
 const int decodeMinSide = convert::pictureDetail(convert::Format::single16);
@@ -124,21 +123,23 @@ void drawCell(toolkit::Canvas& grid, int column, int row) {
   grid.drawRectangle(gridCell * column, gridCell * row, gridCell * column + gridCell + 1, gridCell * row + gridCell + 1);
 }
 
-icon::ColourGrid patternGrid() {
-  icon::ColourGrid colours(Size::x32);
+icon::Image patternImage() {
+  icon::Image image = icon::blankImage(gridSide, icon::Storage::colour24WithMask);
   for (int row = 0; row < gridSide; ++row)
     for (int column = 0; column < gridSide; ++column)
-      colours.set(row, column, icon::rgb(static_cast<std::uint8_t>(row * 8), static_cast<std::uint8_t>(column * 8), 90));
-  return colours;
+      icon::setPixel(image, {column, row},
+                     {90, static_cast<std::uint8_t>(column * 8), static_cast<std::uint8_t>(row * 8), 255});
+  return image;
 }
 
 void BM_GridRedraw32(benchmark::State& state) {
   toolkit::Canvas grid = editGrid();
-  const icon::ColourGrid colours = patternGrid();
+  const icon::Image image = patternImage();
   for (auto _ : state) {
     for (int row = 0; row < gridSide; ++row)
       for (int column = 0; column < gridSide; ++column) {
-        grid.setBrushColour(colours.at(gridSide - 1 - row, column));
+        const icon::Pixel pixel = icon::pixelAt(image, {column, row});
+        grid.setBrushColour(icon::rgb(pixel.red, pixel.green, pixel.blue));
         drawCell(grid, column, row);
       }
     benchmark::DoNotOptimize(grid.image().constBits());
@@ -146,14 +147,13 @@ void BM_GridRedraw32(benchmark::State& state) {
 }
 BENCHMARK(BM_GridRedraw32)->Unit(benchmark::kMicrosecond);
 
-// One cell end to end, as a drag paints it: the grid cell, the colour grid,
+// One cell end to end, as a drag paints it: the grid cell,
 // the actual-size preview pixel and the stroke on the icon's image, one
 // stroke a pass over the grid.
 void BM_PaintOneCell32(benchmark::State& state) {
   toolkit::Canvas grid = editGrid();
   toolkit::Canvas preview(QSize(32, 32), true);
-  icon::ColourGrid colours = patternGrid();
-  icon::Image image = icon::blankImage(gridSide, icon::Storage::colour24WithMask);
+  icon::Image image = patternImage();
   const icon::Colour colour = icon::rgb(200, 30, 60);
   grid.setBrushColour(colour);
   std::optional<icon::Stroke> stroke;
@@ -164,7 +164,6 @@ void BM_PaintOneCell32(benchmark::State& state) {
     cell = (cell + 1) % (gridSide * gridSide);
     if (!stroke) stroke.emplace(image, icon::Paint{.transparent = false, .colour = colour});
     drawCell(grid, column, row);
-    colours.set(gridSide - 1 - row, column, colour);
     preview.setPixel(column, row, colour);
     if (!stroke->paint({column, row})) {
       state.SkipWithError("the image refused the cell");

@@ -15,10 +15,12 @@ Paint pick(const Image& image, Cell cell) {
   return Paint{false, rgb(pixel.red, pixel.green, pixel.blue)};
 }
 
+bool looksAlike(Pixel a, Pixel b) { return a == b || (a.alpha == 0 && b.alpha == 0); }
+
 std::vector<Cell> fillArea(const Image& image, Cell start) {
   if (!contains(image, start)) return {};
   const Pixel look = pixelAt(image, start);
-  return connectedArea(image.side, start, [&](Cell cell) { return pixelAt(image, cell) == look; });
+  return connectedArea(image.side, start, [&](Cell cell) { return looksAlike(pixelAt(image, cell), look); });
 }
 
 Stroke::Stroke(Image& image, Paint paint) : image_(&image), paint_(paint) {}

@@ -27,9 +27,12 @@ Pixel pixelOf(Paint paint);
 // other cell its colour, however transparent.
 Paint pick(const Image& image, Cell cell);
 
+// Whether two pixels show the same: the same colour and alpha, or both
+// fully transparent, whatever colour an icon file kept under alpha 0.
+bool looksAlike(Pixel a, Pixel b);
+
 // The cells a fill from `start` covers: joined left, right, up or down
-// through cells of the same colour and the same alpha. Nothing when start
-// lies outside the image.
+// through cells that look alike. Nothing when start lies outside the image.
 std::vector<Cell> fillArea(const Image& image, Cell start);
 
 // One undo step on one image: each cell it changed, with its pixel before

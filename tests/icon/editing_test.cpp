@@ -72,7 +72,7 @@ TEST(Pick, GivesTransparencyOnlyAtAlphaZero) {
   EXPECT_TRUE(icon::pick(image, {3, 0}).transparent);
 }
 
-TEST(FillArea, JoinsCellsOfTheSameColourAndAlphaSideBySide) {
+TEST(FillArea, JoinsCellsThatLookTheSameSideBySide) {
   const Image image = imageOf({"RRfR",
                                "RhBR",
                                "..RR",
@@ -86,7 +86,8 @@ TEST(FillArea, JoinsCellsOfTheSameColourAndAlphaSideBySide) {
       {"round the blue, not through the faint or the hidden red", {0, 0}, {{0, 0}, {1, 0}, {0, 1}}},
       {"the right-hand column and down", {3, 0}, {{3, 0}, {3, 1}, {2, 2}, {3, 2}}},
       {"not diagonally", {0, 3}, {{0, 3}}},
-      {"transparent black, not the hidden red", {0, 2}, {{0, 2}, {1, 2}, {1, 3}, {2, 3}, {3, 3}}},
+      // Whatever colour lies under alpha 0, the cell shows nothing of it.
+      {"every transparent cell alike, the hidden red too", {0, 2}, {{1, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}, {3, 3}}},
       {"outside", {4, 0}, {}},
       {"outside above", {0, -1}, {}},
   };

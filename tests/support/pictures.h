@@ -4,13 +4,13 @@
 #include <QImage>
 #include <functional>
 
-#include "icon/layout.h"
 #include "readers/byte_order.h"
 #include "icon/types.h"
 
 namespace testing_support {
 
-inline constexpr std::size_t bitmapFileHeadersLength = 14 + icon::bitmapInfoHeaderLength;
+inline constexpr std::size_t bitmapInfoHeaderLength = 40;
+inline constexpr std::size_t bitmapFileHeadersLength = 14 + bitmapInfoHeaderLength;
 
 constexpr std::size_t bitmapRowStride(int width) { return (3 * static_cast<std::size_t>(width) + 3) & ~std::size_t{3}; }
 
@@ -23,7 +23,7 @@ inline icon::Bytes bmp24(int width, int height, const std::function<unsigned(int
   p[1] = 'M';
   le::put32(p + 2, static_cast<std::uint32_t>(file.size()));
   le::put32(p + 10, bitmapFileHeadersLength);
-  le::put32(p + 14, icon::bitmapInfoHeaderLength);
+  le::put32(p + 14, bitmapInfoHeaderLength);
   le::put32(p + 18, static_cast<std::uint32_t>(width));
   le::put32(p + 22, static_cast<std::uint32_t>(height));
   le::put16(p + 26, 1);
