@@ -2,6 +2,8 @@
 
 #include <QRect>
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "convert/resample.h"
 #include "icon/multi_size.h"
@@ -37,18 +39,38 @@ QImage sourceFor(const toolkit::Picture& picture, int side, QRect place) {
   return picture.document.empty() ? picture.imageFor(side) : picture.drawnAt(place.size());
 }
 
-// The square's pixels, straight alpha, top row first, by area averaging;
-// transparent where the picture does not reach.
-std::vector<std::uint32_t> averaged(const toolkit::Picture& picture, int side, Options options) {
+// The square's pixels, straight alpha, top row first: `source` area-averaged
+// into `place`, transparent where the picture does not reach.
+std::vector<std::uint32_t> averagedFrom(const QImage& source, QRect place, int side) {
   std::vector<std::uint32_t> square(static_cast<std::size_t>(side) * side, 0);
-  const QRect place = placement(picture.imageFor(side).size(), side, options);
-  const QImage source = sourceFor(picture, side, place);
   const Pixels pixels = areaAverage(source, place.width(), place.height());
   for (int y = 0; y < pixels.height; ++y)
     for (int x = 0; x < pixels.width; ++x)
       square[static_cast<std::size_t>(place.y() + y) * side + place.x() + x] =
           pixels.argb[static_cast<std::size_t>(y) * pixels.width + x];
   return square;
+}
+
+std::vector<std::uint32_t> averaged(const toolkit::Picture& picture, int side, Options options) {
+  const QRect place = placement(picture.imageFor(side).size(), side, options);
+  return averagedFrom(sourceFor(picture, side, place), place, side);
+}
+
+// averaged for each side; a drawing is rendered at all their sizes in one
+// start of the drawing helper.
+std::vector<std::vector<std::uint32_t>> averagedSides(const toolkit::Picture& picture, std::span<const int> sides,
+                                                      Options options) {
+  std::vector<QRect> places;
+  std::vector<QSize> sizes;
+  for (const int side : sides) {
+    places.push_back(placement(picture.imageFor(side).size(), side, options));
+    sizes.push_back(places.back().size());
+  }
+  const std::vector<QImage> drawings = picture.document.empty() ? std::vector<QImage>{} : picture.drawnAt(sizes);
+  std::vector<std::vector<std::uint32_t>> squares;
+  for (std::size_t i = 0; i < sides.size(); ++i)
+    squares.push_back(averagedFrom(drawings.empty() ? picture.imageFor(sides[i]) : drawings[i], places[i], sides[i]));
+  return squares;
 }
 
 // The square as drawn for a format with a 1-bit mask.
@@ -140,14 +162,17 @@ std::optional<Icon> convertMultiSize(const toolkit::PictureBytes& picture, Optio
   if (!detailed) return std::nullopt;
   std::vector<icon::AlphaImage> bitmaps;
   Icon result;
-  for (const int side : icon::multiSizeBitmapSides) {
-    std::vector<std::uint32_t> square = averaged(*detailed, side, options);
+  std::array<int, icon::multiSizeImageCount> sides{};
+  std::ranges::copy(icon::multiSizeBitmapSides, sides.begin());
+  sides.back() = icon::multiSizePngSide;
+  std::vector<std::vector<std::uint32_t>> squares = averagedSides(*detailed, sides, options);
+  for (std::size_t i = 0; i < icon::multiSizeBitmapSides.size(); ++i) {
+    const int side = sides[i];
     for (const Size size : {Size::x16, Size::x32})
-      if (side == icon::side(size)) result.images.push_back(asImage(square, size, Transparency::fullAlpha));
-    bitmaps.push_back(asAlphaImage(square, side));
+      if (side == icon::side(size)) result.images.push_back(asImage(squares[i], size, Transparency::fullAlpha));
+    bitmaps.push_back(asAlphaImage(squares[i], side));
   }
-  const icon::AlphaImage large =
-      asAlphaImage(averaged(*detailed, icon::multiSizePngSide, options), icon::multiSizePngSide);
+  const icon::AlphaImage large = asAlphaImage(squares.back(), icon::multiSizePngSide);
   const auto png = readers::encodePng(large.side, large.bgra);
   if (!png) return std::nullopt;
   auto file = icon::multiSizeIcon(bitmaps, *png);

@@ -149,13 +149,13 @@ class Waiting {
   Waiting(const Waiting&) = delete;
   Waiting& operator=(const Waiting&) = delete;
   ~Waiting() {
-    if (called_) hook_(true);
+    if (called_) hook_(WaitingStep::ended);
   }
 
   void tick() {
     if (hook_ == nullptr || Clock::now() < next_) return;
+    hook_(called_ ? WaitingStep::goesOn : WaitingStep::begun);
     called_ = true;
-    hook_(false);
     next_ = Clock::now() + waitingHookInterval;
   }
 

@@ -28,9 +28,11 @@ DrawingLimits drawingLimits();
 void setDrawingLimits(const DrawingLimits& limits);
 
 // Called on the waiting thread about every waitingHookInterval while a
-// helper draws, and once more with ended = true when a wait during which it
-// was called is over. The toolkit's hook keeps the windows painting.
-using WaitingHook = void (*)(bool ended);
+// helper draws: `begun` the first time in a wait, `goesOn` after, and
+// `ended` once the wait is over, if it was called at all. The toolkit's hook
+// keeps the windows painting under the busy cursor.
+enum class WaitingStep { begun, goesOn, ended };
+using WaitingHook = void (*)(WaitingStep step);
 inline constexpr auto waitingHookInterval = std::chrono::milliseconds(15);
 void setWaitingHook(WaitingHook hook);
 
