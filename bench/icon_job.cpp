@@ -5,11 +5,14 @@
 // the conversion the window's own; in the two-image format the
 // one file is chosen for both previews. "multi" is the multi-size icon,
 // its picture read with the detail its 256 image needs. Prints the milliseconds from the file
-// chosen to the first preview shown, and those of "转　　换".
+// chosen to the first preview shown, and those of "转　　换", and the peak
+// resident memory of this process alone, without the drawing helper's.
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "convert/conversion.h"
 #include "toolkit/canvas.h"
@@ -48,6 +51,15 @@ bool loadPreview(toolkit::Canvas& preview, const QString& path, const toolkit::C
   if (!picture) return false;
   preview.setDecodedBackgroundPicture(std::move(*picture));
   return true;
+}
+
+// VmHWM: the peak resident size of this process alone, where the peak a
+// parent reads from wait4 is also that of the children this one waited for.
+long ownPeakKib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -89,6 +101,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot write the icon\n", argv[3]);
     return 1;
   }
-  std::printf("preview_ms %.3f\nconvert_ms %.3f\n", previewShown, convertMs);
+  std::printf("preview_ms %.3f\nconvert_ms %.3f\nown_peak_kib %ld\n", previewShown, convertMs, ownPeakKib());
   return 0;
 }

@@ -78,7 +78,7 @@ TEST_F(DrawingHelper, EveryAnswerIsDrawnOrRefusedWithNoProcessLeft) {
   };
   const Case cases[] = {
       {"good", nullptr, {}, halves, 2, nullptr},
-      {"over the memory cap", nullptr, {.memoryBytes = 8 << 20}, halves, 4000, "out of memory"},
+      {"over the memory cap", nullptr, {.memoryBytes = 16 << 20}, halves, 4000, "out of memory"},
       {"over the processor cap", nullptr, {.processorSeconds = 1, .wallClock = 5s}, endless, 100, "more than 1 s of processor time"},
       {"silent", "silent", tight, halves, 2, "still drawing after 600 ms"},
       {"cut short", "cut-short", tight, halves, 2, "answer cut short"},
