@@ -15,10 +15,12 @@
 
 namespace bench {
 
-inline long residentKib() {
+// A memory figure of this process from /proc/self/status, in KiB: "VmRSS:"
+// (resident now) or "VmHWM:" (its peak, without its children's).
+inline long statusKib(const std::string& field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
   return -1;
 }
 
@@ -29,7 +31,7 @@ class EndAtFirstExpose : public QObject {
       if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed()) {
         queued_ = true;
         QTimer::singleShot(0, [] {
-          std::printf("idle_kib %ld\n", residentKib());
+          std::printf("idle_kib %ld\n", statusKib("VmRSS:"));
           std::fflush(stdout);
           std::_Exit(0);
         });

@@ -6,13 +6,14 @@
 // one file is chosen for both previews. "multi" is the multi-size icon,
 // its picture read with the detail its 256 image needs. Prints the milliseconds from the file
 // chosen to the first preview shown, and those of "转　　换", and the peak
-// resident memory of this process alone, without the drawing helper's.
+// resident memory of this process alone (VmHWM), where the peak its parent
+// reads from wait4 is also that of the drawing helper it waited for.
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <string>
+
+#include "bench/end_at_first_expose.h"
 
 #include "convert/conversion.h"
 #include "toolkit/canvas.h"
@@ -51,15 +52,6 @@ bool loadPreview(toolkit::Canvas& preview, const QString& path, const toolkit::C
   if (!picture) return false;
   preview.setDecodedBackgroundPicture(std::move(*picture));
   return true;
-}
-
-// VmHWM: the peak resident size of this process alone, where the peak a
-// parent reads from wait4 is also that of the children this one waited for.
-long ownPeakKib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -101,6 +93,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot write the icon\n", argv[3]);
     return 1;
   }
-  std::printf("preview_ms %.3f\nconvert_ms %.3f\nown_peak_kib %ld\n", previewShown, convertMs, ownPeakKib());
+  std::printf("preview_ms %.3f\nconvert_ms %.3f\nown_peak_kib %ld\n", previewShown, convertMs, bench::statusKib("VmHWM:"));
   return 0;
 }

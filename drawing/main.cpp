@@ -152,10 +152,12 @@ bool sendRefusal(std::string reason) {
 
 }  // namespace readers::drawing
 
-// Built with AddressSanitizer (make test-sanitize, the fuzzers), an
-// allocation past the memory limit must fail as it does without it, so the
-// document is refused instead of the helper aborting.
+// Built with AddressSanitizer or ThreadSanitizer (make test-sanitize,
+// test-tsan, the fuzzers), an allocation past the memory limit must fail as
+// it does without them, so the document is refused instead of the helper
+// aborting.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
 int main(int argc, char** argv) {
   using namespace readers::drawing;
