@@ -21,7 +21,7 @@ struct DrawingLimits {
   std::uint64_t memoryBytes = 512ull * 1024 * 1024;
   // After this the program kills the helper, whatever it has sent: a helper
   // that waits instead of working uses no processor time.
-  std::chrono::milliseconds wallClock = std::chrono::seconds(10);
+  std::chrono::milliseconds wallClock = std::chrono::seconds(30);
 };
 
 DrawingLimits drawingLimits();

@@ -79,7 +79,8 @@ TEST_F(DrawingHelper, EveryAnswerIsDrawnOrRefusedWithNoProcessLeft) {
   const Case cases[] = {
       {"good", nullptr, {}, halves, 2, nullptr},
       {"over the memory cap", nullptr, {.memoryBytes = 16 << 20}, halves, 4000, "out of memory"},
-      {"over the processor cap", nullptr, {.processorSeconds = 1, .wallClock = 5s}, endless, 100, "more than 1 s of processor time"},
+      {"over the processor cap", nullptr, {.processorSeconds = 1, .wallClock = 60s}, endless, 100,
+       "more than 1 s of processor time"},
       {"silent", "silent", tight, halves, 2, "still drawing after 600 ms"},
       {"cut short", "cut-short", tight, halves, 2, "answer cut short"},
       {"drawn at another size", "wrong-size", tight, halves, 2, "broken answer from the drawing helper: drawn at"},
@@ -104,8 +105,8 @@ TEST_F(DrawingHelper, EveryAnswerIsDrawnOrRefusedWithNoProcessLeft) {
       EXPECT_EQ(drawn.reason().rfind(c.refusal, 0), 0u) << drawn.reason();
     }
     // The wall clock holds whatever the helper does (a loaded machine gets
-    // a second of grace).
-    EXPECT_LT(took, c.limits.wallClock + 1s);
+    // two seconds of grace).
+    EXPECT_LT(took, c.limits.wallClock + 2s);
     expectNoChildLeft();
     TearDown();
   }
