@@ -52,28 +52,28 @@ bool setLimits(std::uint64_t processorSeconds, std::uint64_t memoryBytes) {
          setrlimit(RLIMIT_DATA, &memory) == 0;
 }
 
-bool readAll(void* data, std::size_t size) {
-  auto* bytes = static_cast<std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t got = read(STDIN_FILENO, bytes, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    bytes += got;
-    size -= static_cast<std::size_t>(got);
+// Calls transfer(done, left) until size bytes have moved; false when it
+// ends early or fails.
+template <typename Transfer>
+bool whole(std::size_t size, Transfer transfer) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t moved = transfer(done, size - done);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) return false;
+    done += static_cast<std::size_t>(moved);
   }
   return true;
 }
 
+bool readAll(void* data, std::size_t size) {
+  auto* bytes = static_cast<std::uint8_t*>(data);
+  return whole(size, [&](std::size_t done, std::size_t left) { return read(STDIN_FILENO, bytes + done, left); });
+}
+
 bool writeAll(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t written = write(STDOUT_FILENO, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return whole(size, [&](std::size_t done, std::size_t left) { return write(STDOUT_FILENO, bytes + done, left); });
 }
 
 std::optional<std::uint32_t> readWord() {
