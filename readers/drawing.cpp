@@ -217,10 +217,21 @@ Result<std::vector<Raster>> draw(drawing::Kind kind, ByteView document, int minS
   // pipe: sending to a helper that has gone fails instead of raising SIGPIPE.
   std::array<int, 2> ends{};
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) return refuse("no socket to draw through");
+  // The helper starts clean: the socket and standard error its only files,
+  // no signal blocked or ignored whatever this thread or Qt has set.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   const std::string path = drawingHelperPath();
   const std::string processor = std::to_string(limits.processorSeconds);
   const std::string memory = std::to_string(limits.memoryBytes);
@@ -228,7 +239,8 @@ Result<std::vector<Raster>> draw(drawing::Kind kind, ByteView document, int minS
                             const_cast<char*>(processor.c_str()), const_cast<char*>("--memory-bytes"),
                             const_cast<char*>(memory.c_str()), nullptr};
   pid_t helper = 0;
-  const int spawned = posix_spawn(&helper, path.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&helper, path.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
   if (spawned != 0) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +80,7 @@ TEST_F(DrawingHelper, EveryAnswerIsDrawnOrRefusedWithNoProcessLeft) {
   };
   const Case cases[] = {
       {"good", nullptr, {}, halves, 2, nullptr},
+      {"started clean", "clean", tight, halves, 2, nullptr},
       {"over the memory cap", nullptr, {.memoryBytes = 16 << 20}, halves, 4000, "out of memory"},
       {"over the processor cap", nullptr, {.processorSeconds = 1, .wallClock = 60s}, endless, 100,
        "more than 1 s of processor time"},
@@ -89,6 +92,17 @@ TEST_F(DrawingHelper, EveryAnswerIsDrawnOrRefusedWithNoProcessLeft) {
        "broken answer from the drawing helper: transparent pixels"},
       {"no helper", "", tight, halves, 2, "no drawing helper at /nonexistent"},
   };
+  // What the helper must not inherit: a file open without close-on-exec,
+  // and signals blocked or ignored by the thread that starts it.
+  const int inherited = open("/dev/null", O_RDONLY);
+  ASSERT_GE(inherited, 0);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGXCPU);
+  sigaddset(&blocked, SIGTERM);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &blocked, &before);
+  const auto ignoredPipe = signal(SIGPIPE, SIG_IGN);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     readers::setDrawingLimits(c.limits);
@@ -110,6 +124,9 @@ TEST_F(DrawingHelper, EveryAnswerIsDrawnOrRefusedWithNoProcessLeft) {
     expectNoChildLeft();
     TearDown();
   }
+  signal(SIGPIPE, ignoredPipe);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  close(inherited);
 }
 
 TEST_F(DrawingHelper, OneStartDrawsEverySizeAndTheProgramNeverForks) {

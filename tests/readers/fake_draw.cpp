@@ -5,6 +5,9 @@
 //   huge-reason         a refusal claiming a gigabyte of reason
 //   transparent-opaque  an opaque 2x2 picture of transparent pixels
 //   silent              never answers
+//   clean               a 2x2 black picture when it started clean (standard
+//                       input, output and error its only files, no signal
+//                       blocked or ignored), else a refusal saying why
 //   relay               notes its start in $FAKE_DRAW_LOG, then becomes the
 //                       real helper, $FAKE_DRAW_REAL, with the same arguments
 
@@ -15,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "readers/byte_order.h"
@@ -25,6 +30,27 @@ void send(const std::vector<std::uint32_t>& words) {
   std::vector<std::uint8_t> bytes(words.size() * 4);
   for (std::size_t i = 0; i < words.size(); ++i) le::put32(bytes.data() + i * 4, words[i]);
   if (write(STDOUT_FILENO, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::exit(1);
+}
+
+// Why the process did not start clean; empty when it did.
+std::string unclean() {
+  DIR* folder = opendir("/proc/self/fd");
+  if (folder == nullptr) return "no /proc/self/fd";
+  std::string found;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != ".." && name != "0" && name != "1" && name != "2" && std::stoi(name) != dirfd(folder))
+      found = "file " + name + " open";
+  }
+  closedir(folder);
+  sigset_t blocked;
+  sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  for (const int signal : {SIGXCPU, SIGPIPE, SIGTERM}) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    if (sigismember(&blocked, signal) == 1 || action.sa_handler == SIG_IGN) found = "signal " + std::to_string(signal);
+  }
+  return found;
 }
 
 }  // namespace
@@ -47,6 +73,12 @@ int main(int, char** argv) {
   else if (answer == "wrong-size") send({3, 2, 0, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u});
   else if (answer == "huge-reason") send({0, 1u << 30, 0});
   else if (answer == "transparent-opaque") send({2, 2, 0, 0, 0, 0, 0});
+  else if (answer == "clean" && unclean().empty()) send({2, 2, 0, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u});
+  else if (answer == "clean") {
+    const std::string reason = unclean();
+    send({0, static_cast<std::uint32_t>(reason.size()), 0});
+    if (write(STDOUT_FILENO, reason.data(), reason.size()) != static_cast<ssize_t>(reason.size())) return 1;
+  }
   else return 2;
   return 0;
 }
