@@ -4,8 +4,10 @@
 // library calls as "选择图片", "转　　换" and "保存图标", in the same order,
 // the format, its read detail and the conversion the window's own; in the
 // two-image format the one file is chosen for both previews. Prints the
-// milliseconds from the file chosen to the first preview shown, and those of
-// "转　　换".
+// milliseconds from the file chosen to the first preview shown, those of
+// "转　　换", and the peak resident memory of this process alone (VmHWM),
+// where the peak its parent reads from wait4 is also that of the drawing
+// helper it waited for.
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/end_at_first_expose.h"
 #include "convert/make_icon.h"
 #include "icon/icon_file.h"
 #include "toolkit/canvas.h"
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot write the icon\n", argv[3]);
     return 1;
   }
-  std::printf("preview_ms %.3f\nconvert_ms %.3f\n", previewShown, convertMs);
+  std::printf("preview_ms %.3f\nconvert_ms %.3f\nown_peak_kib %ld\n", previewShown, convertMs,
+              bench::statusKib("VmHWM:"));
   return 0;
 }

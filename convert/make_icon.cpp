@@ -163,8 +163,7 @@ std::optional<std::vector<Source>> sourcesOf(const toolkit::PictureBytes& given,
 // A drawing at each of the sizes. Nothing when one comes back at another
 // size than asked.
 std::optional<std::vector<QImage>> drawnAtSizes(const toolkit::Picture& drawing, std::span<const QSize> sizes) {
-  std::vector<QImage> drawn;
-  for (const QSize size : sizes) drawn.push_back(drawing.drawnAt(size));
+  std::vector<QImage> drawn = drawing.drawnAt(sizes);
   if (!std::ranges::equal(drawn, sizes, [](const QImage& image, QSize size) { return image.size() == size; }))
     return std::nullopt;
   return drawn;

@@ -27,6 +27,7 @@
 // - readers/byte_order.h: byte-order reads (le:: and be::).
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "readers/raster.h"
@@ -54,6 +55,9 @@ Decoded readTiff(ByteView bytes, int minSide = 0);
 // WebP: a still picture or an animation's first frame, reduced while decoded
 // like the readers above, and upright by its EXIF orientation.
 Decoded readWebp(ByteView bytes, int minSide = 0);
+// HEIC, AVIF and SVG are decoded by the drawing helper, a process of its own
+// with limits of its own (drawing.h): its libraries never load into this one.
+//
 // HEIC and AVIF: the primary image, or the file's smallest thumbnail whose
 // sides are both at least minSide; then reduced like the readers above.
 // Turned and cropped as the file's own properties say.
@@ -66,6 +70,13 @@ Decoded readSvg(ByteView bytes, int minSide = 0);
 // The same document squeezed into exactly width x height, as a picture is
 // when it is drawn at another size: what makes icons from SVG crisp.
 Decoded renderSvg(ByteView bytes, int width, int height);
+// The document at each of these sizes, as renderSvg draws it, in one start
+// of the helper; refused whole when any size is.
+struct RenderSize {
+  int width = 0;
+  int height = 0;
+};
+Result<std::vector<Raster>> renderSvgSizes(ByteView bytes, std::span<const RenderSize> sizes);
 
 // Icons (type 1) and cursors (type 2) hold several images.
 struct IconImage {

@@ -69,14 +69,26 @@ const QImage& Picture::imageFor(int side) const {
   return image;
 }
 
-QImage Picture::drawnAt(QSize size) const {
-  if (size.isEmpty()) return image;
-  if (!document.empty() && image.size() != size) {
-    // A document that rendered once may still fail at another size (too
-    // slow when large): the scaled rendering is then the best there is.
-    if (auto raster = readers::renderSvg(document, size.width(), size.height())) return toImage(std::move(*raster));
+QImage Picture::drawnAt(QSize size) const { return std::move(drawnAt(std::span(&size, 1)).front()); }
+
+std::vector<QImage> Picture::drawnAt(std::span<const QSize> sizes) const {
+  const auto rendered = [&](QSize size) { return !document.empty() && !size.isEmpty() && image.size() != size; };
+  std::vector<readers::RenderSize> asked;
+  for (const QSize size : sizes)
+    if (rendered(size)) asked.push_back({size.width(), size.height()});
+  // A document that rendered once may still fail at other sizes (too slow
+  // when large): the scaled rendering is then the best there is.
+  std::vector<readers::Raster> renderings;
+  if (!asked.empty())
+    if (auto all = readers::renderSvgSizes(document, asked)) renderings = std::move(*all);
+  auto rendering = renderings.begin();
+  std::vector<QImage> drawn;
+  for (const QSize size : sizes) {
+    if (size.isEmpty()) drawn.push_back(image);
+    else if (rendered(size) && rendering != renderings.end()) drawn.push_back(toImage(std::move(*rendering++)));
+    else drawn.push_back(smoothlyScaled(imageFor(std::max(size.width(), size.height())), size));
   }
-  return smoothlyScaled(imageFor(std::max(size.width(), size.height())), size);
+  return drawn;
 }
 
 PictureRef decodePicture(std::span<const std::uint8_t> bytes, int minSide) {

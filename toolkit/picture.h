@@ -46,6 +46,9 @@ struct Picture {
   // imageFor that size) scaled smoothly, which averages every source pixel
   // when reducing. The conversion draws this.
   QImage drawnAt(QSize size) const;
+  // drawnAt for each size, a drawing rendered at all of them in one start
+  // of the drawing helper.
+  std::vector<QImage> drawnAt(std::span<const QSize> sizes) const;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;

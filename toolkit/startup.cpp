@@ -4,17 +4,34 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QThread>
 #include <QTranslator>
 #include <thread>
+
+#include "readers/drawing.h"
 
 namespace toolkit {
 namespace {
 
 std::jthread fontDatabase;
 
+void whileDrawing(readers::WaitingStep step) {
+  // Only the thread of the windows may process their events.
+  if (qApp == nullptr || QThread::currentThread() != qApp->thread()) return;
+  switch (step) {
+    case readers::WaitingStep::begun: QApplication::setOverrideCursor(Qt::BusyCursor); break;
+    case readers::WaitingStep::goesOn: break;
+    case readers::WaitingStep::ended: QApplication::restoreOverrideCursor(); return;
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 }  // namespace
 
+void keepPaintingWhileDrawing() { readers::setWaitingHook(whileDrawing); }
+
 void startToolkit() {
+  keepPaintingWhileDrawing();
   // Reading the system's font configuration is over a third of what the
   // first window costs, and what an empty window never does. A second core
   // does it while this one builds and shows the window, which waits for it

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that a desktop would
-# accept what lands there: the program, the menu entry, the icons, the
+# accept what lands there: the program and its drawing helper, the menu entry, the icons, the
 # metainfo, and the copyright, changelog and manual page a package needs.
 set -euo pipefail
 build=$1
@@ -9,12 +9,14 @@ trap 'rm -rf "$stage"' EXIT
 
 cmake --install "$build" --prefix "$stage/usr" >/dev/null
 id=org.quorvel.Quorvel
-for file in bin/quorvel share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+for file in bin/quorvel libexec/quorvel/quorvel-draw share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
             share/icons/hicolor/{16x16,32x32,48x48}/apps/$id.png \
             share/doc/quorvel/{copyright,changelog.gz} share/man/man1/quorvel.1.gz; do
   [ -e "$stage/usr/$file" ] || { echo "not installed: $file"; exit 1; }
 done
-[ -x "$stage/usr/bin/quorvel" ] || { echo "bin/quorvel is not executable"; exit 1; }
+for program in bin/quorvel libexec/quorvel/quorvel-draw; do
+  [ -x "$stage/usr/$program" ] || { echo "$program is not executable"; exit 1; }
+done
 for px in 16 32 48; do
   size=$(identify -format '%wx%h' "$stage/usr/share/icons/hicolor/${px}x${px}/apps/$id.png")
   [ "$size" = "${px}x${px}" ] || { echo "the ${px}x${px} icon is $size"; exit 1; }

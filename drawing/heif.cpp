@@ -1,5 +1,5 @@
-// HEIC and AVIF reader over libheif (HEVC through libde265, AV1 through
-// dav1d): the primary image, with its alpha.
+// HEIC and AVIF over libheif (HEVC through libde265, AV1 through dav1d), in
+// the drawing helper: the primary image, with its alpha.
 //
 // libheif applies the file's own rotation, mirroring and cropping (irot,
 // imir, clap), which is how viewers show these files; an EXIF orientation
@@ -15,11 +15,11 @@
 
 #include <libheif/heif.h>
 
+#include "drawing/drawing.h"
 #include "readers/common.h"
-#include "readers/readers.h"
 #include "readers/reduce.h"
 
-namespace readers {
+namespace readers::drawing {
 namespace {
 
 using ContextOwner = Owned<heif_context, heif_context_free>;
@@ -56,7 +56,7 @@ HandleOwner thumbnailFor(const heif_image_handle* primary, int minSide) {
 
 }  // namespace
 
-Decoded readHeif(ByteView bytes, int minSide) {
+Decoded decodeHeif(ByteView bytes, int minSide) {
   const ContextOwner context{heif_context_alloc()};
   if (!context) return refuse("out of memory");
   heif_context_set_maximum_image_size_limit(context.get(), maxSide);
@@ -109,4 +109,4 @@ Decoded readHeif(ByteView bytes, int minSide) {
   return std::move(*builder).finish();
 }
 
-}  // namespace readers
+}  // namespace readers::drawing
