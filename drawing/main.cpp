@@ -1,16 +1,22 @@
-// quorvel-draw: draws one SVG document at the sizes asked for, or decodes one
-// HEIC or AVIF picture, for the program that started it (readers/drawing.h).
+// quorvel-draw: draws one SVG document at the sizes each request asks for, or
+// decodes one HEIC or AVIF picture, for the program that started it
+// (readers/drawing.h).
 //
 //   quorvel-draw --processor-seconds N --memory-bytes M
 //
-// The request comes on standard input and the answer goes to standard output
-// (readers/drawing_protocol.h). The limits are set here, before the request
-// is read: N seconds of processor time, after which the kernel stops the
-// process, and M bytes of data on top of what it has on starting (its
-// libraries), past which allocations fail and the document is refused.
+// The requests come on standard input and the answers go to standard output
+// (readers/drawing_protocol.h). The limits are set here: N seconds of
+// processor time for each request, after which the kernel stops the process
+// (so a slow document is judged per drawing, not by the sum of them), under a
+// hard limit of mostRequests such budgets; and M bytes of data on top of what
+// it has on starting (its libraries), past which allocations fail and the
+// document is refused.
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -44,8 +50,30 @@ std::optional<std::uint64_t> numberOf(std::string_view text) {
   return value;
 }
 
+// Whole seconds of processor time used so far, rounded up: the unit of
+// RLIMIT_CPU.
+rlim_t processorSecondsUsed() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return static_cast<rlim_t>(std::ceil(seconds));
+}
+
+// The processor time the next request may use: `budget` seconds from now,
+// under the hard limit set at the start.
+bool allowProcessorTime(rlim_t budget) {
+  rlimit processor{};
+  if (getrlimit(RLIMIT_CPU, &processor) != 0) return false;
+  processor.rlim_cur = std::min(processor.rlim_max, processorSecondsUsed() + budget);
+  return setrlimit(RLIMIT_CPU, &processor) == 0;
+}
+
 bool setLimits(std::uint64_t processorSeconds, std::uint64_t memoryBytes) {
-  const rlimit processor{processorSeconds, processorSeconds};
+  // A request may use up to a second more than its budget (whole seconds),
+  // and no helper serves more than mostRequests.
+  const rlim_t life = processorSecondsUsed() + mostRequests * (processorSeconds + 1);
+  const rlimit processor{std::min(life, processorSecondsUsed() + processorSeconds), life};
   const rlim_t inUse = dataInUse();
   const rlimit memory{inUse + memoryBytes, inUse + memoryBytes};
   return processorSeconds > 0 && inUse > 0 && setrlimit(RLIMIT_CPU, &processor) == 0 &&
@@ -86,12 +114,17 @@ struct Request {
   Kind kind = Kind::svg;
   int minSide = 0;
   std::vector<RenderSize> sizes;
-  std::vector<std::uint8_t> document;
 };
 
-// The request, checked as the program's answers are: whatever started this
-// process may have sent anything.
-std::optional<Request> readRequest() {
+// What the first request sent, which every later one is drawn from.
+struct Document {
+  std::optional<Kind> kind;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The next request, checked as the program's answers are: whatever started
+// this process may have sent anything. Nothing at the end of the requests.
+std::optional<Request> readRequest(Document& document) {
   std::array<std::uint8_t, requestHeadBytes> head{};
   if (!readAll(head.data(), head.size())) return std::nullopt;
   Request request;
@@ -100,6 +133,7 @@ std::optional<Request> readRequest() {
   const std::uint32_t count = le::get32(head.data() + 8);
   if (kind != static_cast<std::uint32_t>(Kind::svg) && kind != static_cast<std::uint32_t>(Kind::heif))
     return std::nullopt;
+  if (document.kind && kind != static_cast<std::uint32_t>(*document.kind)) return std::nullopt;
   if (minSide > static_cast<std::uint32_t>(maxSide) || count == 0 || count > mostSizes) return std::nullopt;
   request.kind = static_cast<Kind>(kind);
   request.minSide = static_cast<int>(minSide);
@@ -113,19 +147,23 @@ std::optional<Request> readRequest() {
   }
   // A picture file is decoded at its own size only.
   if (request.kind == Kind::heif && (count != 1 || request.sizes[0].width != 0)) return std::nullopt;
+  // The document comes with the first request only, and is never empty.
   const auto length = readWord();
-  if (!length || *length > largestDocument) return std::nullopt;
-  request.document.resize(*length);
-  if (!readAll(request.document.data(), request.document.size())) return std::nullopt;
+  if (!length || *length > largestDocument || (*length == 0) != document.kind.has_value()) return std::nullopt;
+  if (!document.kind) {
+    document.bytes.resize(*length);
+    if (!readAll(document.bytes.data(), document.bytes.size())) return std::nullopt;
+    document.kind = request.kind;
+  }
   return request;
 }
 
-void answer(const Request& request) {
+void answer(const Request& request, const Document& document) {
   if (request.kind == Kind::svg) {
-    drawSvg(request.document, request.minSide, request.sizes);
+    drawSvg(document.bytes, request.minSide, request.sizes);
     return;
   }
-  const Decoded picture = decodeHeif(request.document, request.minSide);
+  const Decoded picture = decodeHeif(document.bytes, request.minSide);
   if (picture) sendPicture(*picture);
   else sendRefusal(picture.reason());
 }
@@ -173,16 +211,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!setLimits(*processorSeconds, *memoryBytes)) return 3;
+  // After a refusal the program ends this helper; after an exception this
+  // helper ends itself, whatever state the libraries were left in.
   try {
-    const auto request = readRequest();
-    if (!request) return 4;
-    answer(*request);
+    Document document;
+    for (std::uint32_t served = 0; served < mostRequests; ++served) {
+      const auto request = readRequest(document);
+      if (!request || !allowProcessorTime(*processorSeconds)) break;
+      answer(*request, document);
+    }
   } catch (const std::bad_alloc&) {
     sendRefusal("out of memory");
   } catch (const std::exception& error) {
     sendRefusal(std::string("failed: ") + error.what());
   }
-  // No tear-down: the answer is sent, and the libraries' caches die with
+  // No tear-down: the answers are sent, and the libraries' caches die with
   // the process.
   _exit(0);
 }

@@ -1,6 +1,7 @@
 // The program's side of the drawing helper (drawing.h): starts quorvel-draw
-// with posix_spawn, sends the request, reads the answer before the deadline
-// and kills and reaps the helper on every path. Nothing runs in a forked copy
+// with posix_spawn, sends each request, reads its answer before the request's
+// deadline, and kills and reaps the helper when its session ends or a request
+// fails. Nothing runs in a forked copy
 // of this process: the program has several threads, and GLib, librsvg and
 // fontconfig are not safe there.
 //
@@ -16,6 +17,8 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -193,12 +196,10 @@ void killAndReap(pid_t helper) {
   }
 }
 
-Result<std::vector<Raster>> draw(drawing::Kind kind, ByteView document, int minSide,
-                                 std::span<const RenderSize> sizes) {
-  if (sizes.empty() || sizes.size() > drawing::mostSizes) return refuse("too many sizes asked for");
-  if (document.size() > drawing::largestDocument) return refuse("file too large");
-  const DrawingLimits limits = drawingLimits();
-
+// The request's head: what readers/drawing_protocol.h says, with the
+// document's length (0 when the helper has the document already).
+std::vector<std::uint8_t> requestHead(drawing::Kind kind, int minSide, std::span<const RenderSize> sizes,
+                                      std::size_t documentLength) {
   std::vector<std::uint8_t> head;
   const auto append = [&](std::uint32_t value) {
     const auto bytes = drawing::words<1>({value});
@@ -211,12 +212,34 @@ Result<std::vector<Raster>> draw(drawing::Kind kind, ByteView document, int minS
     append(static_cast<std::uint32_t>(size.width));
     append(static_cast<std::uint32_t>(size.height));
   }
-  append(static_cast<std::uint32_t>(document.size()));
+  append(static_cast<std::uint32_t>(documentLength));
+  return head;
+}
 
+Decoded single(Result<std::vector<Raster>> drawn) {
+  if (!drawn) return drawn.refusal();
+  return std::move(drawn->front());
+}
+
+}  // namespace
+
+DrawingLimits drawingLimits() {
+  const std::lock_guard lock(limitsMutex);
+  return currentLimits;
+}
+
+void setDrawingLimits(const DrawingLimits& limits) {
+  const std::lock_guard lock(limitsMutex);
+  currentLimits = limits;
+}
+
+void setWaitingHook(WaitingHook hook) { currentHook = hook; }
+
+bool DrawingSession::start(const DrawingLimits& limits) {
   // One socket is the helper's standard input and output. A socket, not a
   // pipe: sending to a helper that has gone fails instead of raising SIGPIPE.
   std::array<int, 2> ends{};
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) return refuse("no socket to draw through");
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) return false;
   // The helper starts clean: the socket and standard error its only files,
   // no signal blocked or ignored whatever this thread or Qt has set.
   posix_spawn_file_actions_t actions;
@@ -242,84 +265,110 @@ Result<std::vector<Raster>> draw(drawing::Kind kind, ByteView document, int minS
   const int spawned = posix_spawn(&helper, path.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  close(ends[1]);
+  ::close(ends[1]);
   if (spawned != 0) {
-    close(ends[0]);
-    return refuse("no drawing helper at " + path);
+    ::close(ends[0]);
+    return false;
   }
-  const int socket = ends[0];
-  fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
+  helper_ = helper;
+  socket_ = ends[0];
+  fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
+  requests_ = 0;
+  processorSeconds_ = limits.processorSeconds;
+  return true;
+}
+
+void DrawingSession::close() {
+  if (socket_ >= 0) ::close(socket_);
+  if (helper_ > 0) killAndReap(helper_);
+  socket_ = -1;
+  helper_ = 0;
+}
+
+Result<std::vector<Raster>> DrawingSession::draw(drawing::Kind kind, ByteView document, int minSide,
+                                                 std::span<const RenderSize> sizes) {
+  if (sizes.empty() || sizes.size() > drawing::mostSizes) return refuse("too many sizes asked for");
+  if (document.empty()) return refuse("empty file");
+  if (document.size() > drawing::largestDocument) return refuse("file too large");
+  const std::unique_lock serving(busy_, std::try_to_lock);
+  if (!serving.owns_lock()) {
+    DrawingSession own;
+    return own.draw(kind, document, minSide, sizes);
+  }
+  // A helper that has said anything between requests, or closed its end,
+  // has gone or gone wrong; one that has served its share of requests has
+  // used up its processor time.
+  pollfd idle{socket_, POLLIN, 0};
+  if (helper_ > 0 && (requests_ == drawing::mostRequests || poll(&idle, 1, 0) != 0)) close();
+  auto drawn = request(kind, document, minSide, sizes);
+  if (!drawn) close();
+  return drawn;
+}
+
+Result<std::vector<Raster>> DrawingSession::request(drawing::Kind kind, ByteView document, int minSide,
+                                                    std::span<const RenderSize> sizes) {
+  const DrawingLimits limits = drawingLimits();
+  if (helper_ == 0 && !start(limits)) return refuse("no drawing helper at " + drawingHelperPath());
+  const std::vector<std::uint8_t> head = requestHead(kind, minSide, sizes, requests_ == 0 ? document.size() : 0);
+  std::array<ByteView, 2> unsent{ByteView(head), requests_ == 0 ? document : ByteView()};
+  ++requests_;
 
   const Clock::time_point deadline = Clock::now() + limits.wallClock;
   Waiting waiting;
   AnswerReader answer(kind, minSide, sizes);
-  std::array<ByteView, 2> unsent{ByteView(head), document};
   bool ended = false;  // the helper closed its end
   while (!answer.finished() && !ended && Clock::now() < deadline) {
     const auto sending = std::ranges::find_if(unsent, [](ByteView part) { return !part.empty(); });
-    pollfd wanted{socket, static_cast<short>(POLLIN | (sending != unsent.end() ? POLLOUT : 0)), 0};
+    pollfd wanted{socket_, static_cast<short>(POLLIN | (sending != unsent.end() ? POLLOUT : 0)), 0};
     const int ready = poll(&wanted, 1, millisecondsUntil(deadline));
     waiting.tick();
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
     if ((wanted.revents & POLLOUT) != 0 && sending != unsent.end()) {
-      const ssize_t sent = send(socket, sending->data(), sending->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      const ssize_t sent = send(socket_, sending->data(), sending->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       if (sent > 0) *sending = sending->subspan(static_cast<std::size_t>(sent));
       // A helper that stopped reading may still answer; it is waited for.
       if (sent < 0 && errno != EAGAIN && errno != EINTR) unsent = {};
     }
     if ((wanted.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       const std::span<std::uint8_t> room = answer.room();
-      const ssize_t got = recv(socket, room.data(), room.size(), MSG_DONTWAIT);
+      const ssize_t got = recv(socket_, room.data(), room.size(), MSG_DONTWAIT);
       if (got > 0) answer.received(static_cast<std::size_t>(got));
       else if (got == 0 || (errno != EAGAIN && errno != EINTR)) ended = true;
     }
   }
-  close(socket);
 
-  if (answer.broken()) {
-    killAndReap(helper);
-    return refuse("broken answer from the drawing helper: " + *answer.broken());
-  }
-  if (answer.refusal()) {
-    killAndReap(helper);
-    return refuse(*answer.refusal());
-  }
-  if (answer.finished()) {
-    killAndReap(helper);
-    return std::move(answer).pictures();
-  }
+  if (answer.broken()) return refuse("broken answer from the drawing helper: " + *answer.broken());
+  if (answer.refusal()) return refuse(*answer.refusal());
+  // Every picture has come: the helper waits for the next request.
+  if (answer.finished()) return std::move(answer).pictures();
   const std::string late = "still drawing after " + std::to_string(limits.wallClock.count()) + " ms";
-  if (!ended) {
-    killAndReap(helper);
-    return refuse(late);
-  }
+  if (!ended) return refuse(late);
   // Its answer broke off: it has ended, or will, and its status says why.
-  const int status = reap(helper, deadline, waiting);
+  ::close(socket_);
+  socket_ = -1;
+  const int status = reap(std::exchange(helper_, 0), deadline, waiting);
   if (Clock::now() >= deadline) return refuse(late);
   if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
-    return refuse("more than " + std::to_string(limits.processorSeconds) + " s of processor time to draw");
+    return refuse("more than " + std::to_string(processorSeconds_) + " s of processor time to draw");
   return refuse("answer cut short, helper status " + std::to_string(status));
 }
 
-Decoded single(Result<std::vector<Raster>> drawn) {
-  if (!drawn) return drawn.refusal();
-  return std::move(drawn->front());
+Decoded DrawingSession::readSvg(ByteView document, int minSide) {
+  constexpr RenderSize ownSize{0, 0};
+  return single(draw(drawing::Kind::svg, document, minSide, std::span(&ownSize, 1)));
 }
 
-}  // namespace
-
-DrawingLimits drawingLimits() {
-  const std::lock_guard lock(limitsMutex);
-  return currentLimits;
+Result<std::vector<Raster>> DrawingSession::renderSvgSizes(ByteView document, std::span<const RenderSize> sizes) {
+  for (const RenderSize& size : sizes)
+    if (!acceptableSize(size.width, size.height)) return refuse("size out of range");
+  return draw(drawing::Kind::svg, document, 0, sizes);
 }
 
-void setDrawingLimits(const DrawingLimits& limits) {
-  const std::lock_guard lock(limitsMutex);
-  currentLimits = limits;
+Decoded DrawingSession::readHeif(ByteView document, int minSide) {
+  constexpr RenderSize ownSize{0, 0};
+  return single(draw(drawing::Kind::heif, document, minSide, std::span(&ownSize, 1)));
 }
-
-void setWaitingHook(WaitingHook hook) { currentHook = hook; }
 
 std::string drawingHelperPath() {
   if (const char* chosen = std::getenv("QUORVEL_DRAW"); chosen != nullptr && *chosen != '\0') return chosen;
@@ -332,10 +381,7 @@ std::string drawingHelperPath() {
   return QUORVEL_DRAW_BUILD_PATH;
 }
 
-Decoded readSvg(ByteView bytes, int minSide) {
-  constexpr RenderSize ownSize{0, 0};
-  return single(draw(drawing::Kind::svg, bytes, minSide, std::span(&ownSize, 1)));
-}
+Decoded readSvg(ByteView bytes, int minSide) { return DrawingSession().readSvg(bytes, minSide); }
 
 Decoded renderSvg(ByteView bytes, int width, int height) {
   const RenderSize size{width, height};
@@ -343,14 +389,9 @@ Decoded renderSvg(ByteView bytes, int width, int height) {
 }
 
 Result<std::vector<Raster>> renderSvgSizes(ByteView bytes, std::span<const RenderSize> sizes) {
-  for (const RenderSize& size : sizes)
-    if (!acceptableSize(size.width, size.height)) return refuse("size out of range");
-  return draw(drawing::Kind::svg, bytes, 0, sizes);
+  return DrawingSession().renderSvgSizes(bytes, sizes);
 }
 
-Decoded readHeif(ByteView bytes, int minSide) {
-  constexpr RenderSize ownSize{0, 0};
-  return single(draw(drawing::Kind::heif, bytes, minSide, std::span(&ownSize, 1)));
-}
+Decoded readHeif(ByteView bytes, int minSide) { return DrawingSession().readHeif(bytes, minSide); }
 
 }  // namespace readers

@@ -72,7 +72,7 @@ const QImage& Picture::imageFor(int side) const {
 QImage Picture::drawnAt(QSize size) const { return std::move(drawnAt(std::span(&size, 1)).front()); }
 
 std::vector<QImage> Picture::drawnAt(std::span<const QSize> sizes) const {
-  const auto rendered = [&](QSize size) { return !document.empty() && !size.isEmpty() && image.size() != size; };
+  const auto rendered = [&](QSize size) { return drawing && !size.isEmpty() && image.size() != size; };
   std::vector<readers::RenderSize> asked;
   for (const QSize size : sizes)
     if (rendered(size)) asked.push_back({size.width(), size.height()});
@@ -80,7 +80,7 @@ std::vector<QImage> Picture::drawnAt(std::span<const QSize> sizes) const {
   // when large): the scaled rendering is then the best there is.
   std::vector<readers::Raster> renderings;
   if (!asked.empty())
-    if (auto all = readers::renderSvgSizes(document, asked)) renderings = std::move(*all);
+    if (auto all = drawing->renderSvgSizes(document, asked)) renderings = std::move(*all);
   auto rendering = renderings.begin();
   std::vector<QImage> drawn;
   for (const QSize size : sizes) {
@@ -93,7 +93,10 @@ std::vector<QImage> Picture::drawnAt(std::span<const QSize> sizes) const {
 
 PictureRef decodePicture(std::span<const std::uint8_t> bytes, int minSide) {
   if (bytes.empty()) return nullptr;
-  auto raster = readers::readPicture(bytes, minSide);
+  // A drawing's helper stays for the drawings at other sizes.
+  const bool isDrawing = readers::sniff(bytes) == readers::Format::Svg;
+  auto session = isDrawing ? std::make_shared<readers::DrawingSession>() : nullptr;
+  auto raster = isDrawing ? session->readSvg(bytes, minSide) : readers::readPicture(bytes, minSide);
   if (!raster) return nullptr;
   const bool isIcon = raster->isIcon;
   const bool transparent = raster->kind != readers::PixelKind::Opaque;
@@ -103,7 +106,10 @@ PictureRef decodePicture(std::span<const std::uint8_t> bytes, int minSide) {
   picture.image = std::move(image);
   picture.isIcon = isIcon;
   picture.hasTransparency = transparent;
-  if (readers::sniff(bytes) == readers::Format::Svg) picture.document.assign(bytes.begin(), bytes.end());
+  if (isDrawing) {
+    picture.document.assign(bytes.begin(), bytes.end());
+    picture.drawing = std::move(session);
+  }
   picture.decodedFor = std::max(minSide, 0);
   if (isIcon) {
     // The reader gave the largest image; readPicture checked the directory.

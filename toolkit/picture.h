@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "icon/types.h"
+#include "readers/drawing.h"
 #include "readers/raster.h"
 
 namespace toolkit {
@@ -32,6 +33,10 @@ struct Picture {
   // size instead of scaled from `image`, which then holds its rendering at
   // about the previews' size. Empty for pixel pictures.
   icon::Bytes document{};
+  // The drawing helper that decoded the document, kept for every later
+  // drawing of it and ended when the picture is released. Null for pixel
+  // pictures.
+  std::shared_ptr<readers::DrawingSession> drawing{};
   // The reader kept at least this much of the shorter side; 0: full size.
   int decodedFor = 0;
 
@@ -46,8 +51,8 @@ struct Picture {
   // imageFor that size) scaled smoothly, which averages every source pixel
   // when reducing. The conversion draws this.
   QImage drawnAt(QSize size) const;
-  // drawnAt for each size, a drawing rendered at all of them in one start
-  // of the drawing helper.
+  // drawnAt for each size, a drawing rendered at all of them in one request
+  // to its drawing helper.
   std::vector<QImage> drawnAt(std::span<const QSize> sizes) const;
 };
 

@@ -1,18 +1,21 @@
 // Tests of the drawing helper as the program sees it (readers/drawing.h):
 // each kind of answer, good or bad, from the real quorvel-draw under tight
 // limits or from fake_draw, is drawn or refused with no process left behind;
-// the program never forks; one start draws every size of a picture.
+// the program never forks; one start draws every size of a picture, and a
+// session's one helper serves all its requests, each within its own limits.
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +44,21 @@ using namespace std::chrono_literals;
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// Turbulence of a few octaves: its processor time grows with the pixels
+// drawn, milliseconds at a few pixels, seconds at millions.
+const Bytes turbulence = text(
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><filter id=\"f\"><feTurbulence "
+    "baseFrequency=\"0.01\" numOctaves=\"8\"/></filter><rect width=\"100\" height=\"100\" "
+    "filter=\"url(#f)\"/></svg>");
+
+// Processor seconds of the children this process has reaped.
+double reapedChildrenSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Sets the limits and the fake answer for one test and puts them back.
 class DrawingHelper : public testing::Test {
  protected:
@@ -61,6 +79,24 @@ class DrawingHelper : public testing::Test {
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD) << "a helper was left behind";
   }
+
+  // From here on every start of the real helper is noted; startsNoted()
+  // counts them.
+  void noteStarts() {
+    std::filesystem::remove(startLog_);
+    setenv("FAKE_DRAW_REAL", readers::drawingHelperPath().c_str(), 1);
+    setenv("FAKE_DRAW_LOG", startLog_.c_str(), 1);
+    useFake("relay");
+  }
+  int startsNoted() const {
+    std::ifstream starts(startLog_);
+    int started = 0;
+    for (std::string line; std::getline(starts, line);) ++started;
+    return started;
+  }
+
+ private:
+  const std::filesystem::path startLog_ = std::filesystem::path(testing::TempDir()) / "drawing-helper-starts";
 };
 
 TEST_F(DrawingHelper, EveryAnswerIsDrawnOrRefusedWithNoProcessLeft) {
@@ -130,11 +166,7 @@ TEST_F(DrawingHelper, EveryAnswerIsDrawnOrRefusedWithNoProcessLeft) {
 }
 
 TEST_F(DrawingHelper, OneStartDrawsEverySizeAndTheProgramNeverForks) {
-  const auto log = std::filesystem::path(testing::TempDir()) / "drawing-helper-starts";
-  std::filesystem::remove(log);
-  setenv("FAKE_DRAW_REAL", readers::drawingHelperPath().c_str(), 1);
-  setenv("FAKE_DRAW_LOG", log.c_str(), 1);
-  useFake("relay");
+  noteStarts();
   forks = 0;
 
   const Bytes halves = loadFixture("svg/halves-20x10.svg");
@@ -153,14 +185,70 @@ TEST_F(DrawingHelper, OneStartDrawsEverySizeAndTheProgramNeverForks) {
   EXPECT_TRUE(readers::readPicture(readers::ByteView(halves)));
   EXPECT_TRUE(readers::readHeif(readers::ByteView(loadFixture("heif/h16.heic"))));
 
-  std::ifstream starts(log);
-  int started = 0;
-  for (std::string line; std::getline(starts, line);) ++started;
-  EXPECT_EQ(started, 3) << "one helper start per picture, each one exec'd";
+  EXPECT_EQ(startsNoted(), 3) << "one helper start per picture, each one exec'd";
   EXPECT_EQ(forks, 0);
   expectNoChildLeft();
   unsetenv("FAKE_DRAW_REAL");
   unsetenv("FAKE_DRAW_LOG");
+}
+
+TEST_F(DrawingHelper, ASessionKeepsOneHelperUntilARequestFailsOrTheSessionEnds) {
+  readers::setDrawingLimits({.wallClock = 1500ms});
+  noteStarts();
+  const auto oneHelperRuns = [] {
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), 0) << "no helper kept between requests";
+  };
+  {
+    readers::DrawingSession session;
+    const readers::ByteView document(turbulence);
+    ASSERT_TRUE(session.readSvg(document, 84));
+    oneHelperRuns();
+    const readers::RenderSize icon[] = {{16, 16}, {32, 32}, {48, 48}};
+    ASSERT_TRUE(session.renderSvgSizes(document, icon));
+    EXPECT_EQ(startsNoted(), 1) << "the decode and the icon drawn by one helper";
+
+    // Seconds of turbulence: the request's helper is killed at its deadline.
+    const readers::RenderSize huge[] = {{4000, 4000}};
+    const auto overrun = session.renderSvgSizes(document, huge);
+    ASSERT_FALSE(overrun);
+    EXPECT_EQ(overrun.reason(), "still drawing after 1500 ms");
+    expectNoChildLeft();
+    // The next request starts a new helper, kept in turn.
+    ASSERT_TRUE(session.renderSvgSizes(document, icon));
+    EXPECT_EQ(startsNoted(), 2);
+    oneHelperRuns();
+  }
+  expectNoChildLeft();
+}
+
+TEST_F(DrawingHelper, EachRequestHasTheWholeProcessorBudget) {
+  // How long the turbulence takes here, from one drawing of a known size.
+  readers::setDrawingLimits({.processorSeconds = 10, .wallClock = 120s});
+  constexpr int probeSide = 600;
+  const double before = reapedChildrenSeconds();
+  ASSERT_TRUE(readers::renderSvg(readers::ByteView(turbulence), probeSide, probeSide));
+  const double secondsPerPixel = (reapedChildrenSeconds() - before) / (probeSide * probeSide);
+  ASSERT_GT(secondsPerPixel, 0.0) << "no processor time measured for the helper";
+
+  // Three drawings of about 1.4 s each under a budget of 2 s per request:
+  // all drawn, though the helper's whole life would allow the first budget
+  // and the second started in (3 s) if the budget were not per request.
+  constexpr int budget = 2;
+  readers::setDrawingLimits({.processorSeconds = budget, .wallClock = 120s});
+  const int side = std::min(readers::maxSide, static_cast<int>(std::sqrt(1.4 / secondsPerPixel)));
+  const double start = reapedChildrenSeconds();
+  {
+    readers::DrawingSession session;
+    const readers::RenderSize size[] = {{side, side}};
+    for (int request = 0; request < 3; ++request) {
+      SCOPED_TRACE(request);
+      const auto drawn = session.renderSvgSizes(readers::ByteView(turbulence), size);
+      EXPECT_TRUE(drawn) << drawn.reason();
+    }
+  }
+  const double used = reapedChildrenSeconds() - start;
+  EXPECT_GT(used, budget + 1) << "the drawings took " << used << " s: too little to tell the budgets apart";
+  expectNoChildLeft();
 }
 
 }  // namespace
