@@ -60,7 +60,8 @@ test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
 	  -DQUORVEL_BUILD_UI=OFF -DQUORVEL_SANITIZE_THREAD=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j$(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 GTEST_FILTER='-LargePictures.*' \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
+	GTEST_FILTER='-LargePictures.*' \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -R '^(readers_|fuzz_)' \
 	  -E '^readers_large_picture_memory_test$$'
 
