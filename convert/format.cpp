@@ -9,12 +9,12 @@ namespace {
 
 using icon::Storage;
 
-constexpr ImageSpec single16Images[] = {{16, Storage::colour24WithMask}};
-constexpr ImageSpec single32Images[] = {{32, Storage::colour24WithMask}};
-constexpr ImageSpec bothImages[] = {{16, Storage::colour24WithMask}, {32, Storage::colour24WithMask}};
+constexpr ImageLayout single16Images[] = {{16, Storage::colour24WithMask}};
+constexpr ImageLayout single32Images[] = {{32, Storage::colour24WithMask}};
+constexpr ImageLayout bothImages[] = {{16, Storage::colour24WithMask}, {32, Storage::colour24WithMask}};
 // Every size of the app icon table for context menus and title bars, the
 // taskbar and Start at 100 to 400 % scaling.
-constexpr ImageSpec multiSizeImages[] = {
+constexpr ImageLayout multiSizeImages[] = {
     {16, Storage::colour32WithMask}, {20, Storage::colour32WithMask}, {24, Storage::colour32WithMask},
     {30, Storage::colour32WithMask}, {32, Storage::colour32WithMask}, {36, Storage::colour32WithMask},
     {40, Storage::colour32WithMask}, {48, Storage::colour32WithMask}, {60, Storage::colour32WithMask},
@@ -22,12 +22,12 @@ constexpr ImageSpec multiSizeImages[] = {
     {96, Storage::colour32WithMask}, {icon::largestImageSide, Storage::png},
 };
 // The sizes browsers and a site shortcut use.
-constexpr ImageSpec faviconImages[] = {
+constexpr ImageLayout faviconImages[] = {
     {16, Storage::colour32WithMask}, {32, Storage::colour32WithMask}, {48, Storage::colour32WithMask}};
 
 }  // namespace
 
-std::span<const ImageSpec> imagesOf(Format format) {
+std::span<const ImageLayout> imagesOf(Format format) {
   switch (format) {
     case Format::single16: return single16Images;
     case Format::single32: return single32Images;
@@ -40,7 +40,7 @@ std::span<const ImageSpec> imagesOf(Format format) {
 
 int pictureDetail(Format format) {
   int largest = 0;
-  for (const ImageSpec& image : imagesOf(format)) largest = std::max(largest, image.side);
+  for (const ImageLayout& image : imagesOf(format)) largest = std::max(largest, image.side);
   return 2 * std::max(largest, toolkit::largestDrawnSide);
 }
 

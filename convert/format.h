@@ -18,13 +18,13 @@ namespace convert {
 // among any number of pictures.
 enum class Format { single16, single32, both, multiSize, favicon };
 
-struct ImageSpec {
+struct ImageLayout {
   int side;
   icon::Storage storage;
 };
 
 // The images of a format's file, in directory order (smallest first).
-std::span<const ImageSpec> imagesOf(Format format);
+std::span<const ImageLayout> imagesOf(Format format);
 
 // Whether the format takes any number of pictures, one for each size.
 constexpr bool takesPicturePerSize(Format format) {

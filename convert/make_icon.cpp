@@ -87,11 +87,11 @@ Square drawnForMask(const toolkit::Picture& picture, int side, Options options) 
 
 // The model's image of a square. A 1-bit mask keeps alpha 0 or 255 only:
 // transparent black below opaqueFrom, every other pixel its own colour.
-icon::Image imageOf(const Square& square, ImageSpec spec) {
-  icon::Image image{spec.side, spec.storage, icon::Bytes(4 * square.size())};
+icon::Image imageOf(const Square& square, ImageLayout layout) {
+  icon::Image image{layout.side, layout.storage, icon::Bytes(4 * square.size())};
   std::uint8_t* out = image.bgra.data();
   for (QRgb pixel : square) {
-    if (spec.storage == icon::Storage::colour24WithMask) pixel = qAlpha(pixel) >= opaqueFrom ? pixel | 0xFF000000u : 0;
+    if (layout.storage == icon::Storage::colour24WithMask) pixel = qAlpha(pixel) >= opaqueFrom ? pixel | 0xFF000000u : 0;
     *out++ = static_cast<std::uint8_t>(qBlue(pixel));
     *out++ = static_cast<std::uint8_t>(qGreen(pixel));
     *out++ = static_cast<std::uint8_t>(qRed(pixel));
@@ -102,14 +102,14 @@ icon::Image imageOf(const Square& square, ImageSpec spec) {
 
 // A picture of exactly the square's size, pixel for pixel, colour under
 // transparency included.
-icon::Image exactly(const QImage& picture, ImageSpec spec) {
+icon::Image exactly(const QImage& picture, ImageLayout layout) {
   const QImage straight =
       picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
-  Square square(static_cast<std::size_t>(spec.side) * spec.side);
-  for (int y = 0; y < spec.side; ++y)
-    std::copy_n(reinterpret_cast<const QRgb*>(straight.constScanLine(y)), spec.side,
-                square.begin() + static_cast<std::ptrdiff_t>(y) * spec.side);
-  return imageOf(square, spec);
+  Square square(static_cast<std::size_t>(layout.side) * layout.side);
+  for (int y = 0; y < layout.side; ++y)
+    std::copy_n(reinterpret_cast<const QRgb*>(straight.constScanLine(y)), layout.side,
+                square.begin() + static_cast<std::ptrdiff_t>(y) * layout.side);
+  return imageOf(square, layout);
 }
 
 Conversion classicIcon(Format format, std::span<const toolkit::PictureBytes> pictures, Options options) {
@@ -118,9 +118,9 @@ Conversion classicIcon(Format format, std::span<const toolkit::PictureBytes> pic
   const toolkit::PictureRef second = pictures.size() > 1 ? toolkit::pictureWithDetail(pictures[1], detail) : first;
   if (!first || !second) return failed(Failure::unreadable);
   icon::Icon icon;
-  for (const ImageSpec& spec : imagesOf(format)) {
+  for (const ImageLayout& layout : imagesOf(format)) {
     const toolkit::Picture& picture = icon.images.empty() ? *first : *second;
-    icon.images.push_back(imageOf(drawnForMask(picture, spec.side, options), spec));
+    icon.images.push_back(imageOf(drawnForMask(picture, layout.side, options), layout));
   }
   return {std::move(icon), {}};
 }
@@ -188,33 +188,33 @@ Conversion perSizeIcon(Format format, std::span<const toolkit::PictureBytes> pic
   std::vector<Candidate> candidates;
   for (const Source& source : sources) candidates.push_back(source.candidate());
 
-  const std::span<const ImageSpec> specs = imagesOf(format);
+  const std::span<const ImageLayout> layouts = imagesOf(format);
   std::vector<std::size_t> chosen;
   std::vector<Plan> plans;
   std::vector<QImage> iconImages(sources.size());  // an icon file's images as Qt holds them, when averaged
   // Each drawing is drawn at every size it is chosen for in one go.
   std::vector<std::vector<QSize>> drawingSizes(sources.size());
-  for (const ImageSpec& spec : specs) {
-    const std::size_t index = pictureForSide(candidates, spec.side);
+  for (const ImageLayout& layout : layouts) {
+    const std::size_t index = pictureForSide(candidates, layout.side);
     const Source& source = sources[index];
-    const QRect whole(0, 0, spec.side, spec.side);
+    const QRect whole(0, 0, layout.side, layout.side);
     Plan plan;
     if (!source.picture) {
-      if (source.image.side == spec.side) {
-        plan.image = icon::Image{spec.side, spec.storage, source.image.bgra};
+      if (source.image.side == layout.side) {
+        plan.image = icon::Image{layout.side, layout.storage, source.image.bgra};
       } else {
         if (iconImages[index].isNull()) iconImages[index] = toolkit::qImageOf(source.image);
         plan = {std::nullopt, &iconImages[index], whole};
       }
     } else if (source.isDrawing()) {
-      plan.place = placement(source.picture->size(), spec.side, options);
+      plan.place = placement(source.picture->size(), layout.side, options);
       drawingSizes[index].push_back(plan.place.size());
     } else {
-      const QImage& picture = source.picture->imageFor(spec.side);
+      const QImage& picture = source.picture->imageFor(layout.side);
       if (picture.size() == whole.size())
-        plan.image = exactly(picture, spec);
+        plan.image = exactly(picture, layout);
       else
-        plan = {std::nullopt, &picture, placement(picture.size(), spec.side, options)};
+        plan = {std::nullopt, &picture, placement(picture.size(), layout.side, options)};
     }
     chosen.push_back(index);
     plans.push_back(std::move(plan));
@@ -228,7 +228,7 @@ Conversion perSizeIcon(Format format, std::span<const toolkit::PictureBytes> pic
     drawings[i] = std::move(*drawn);
   }
   std::vector<std::size_t> drawingsTaken(sources.size(), 0);
-  for (std::size_t k = 0; k < specs.size(); ++k)
+  for (std::size_t k = 0; k < layouts.size(); ++k)
     if (sources[chosen[k]].isDrawing()) plans[k].from = &drawings[chosen[k]][drawingsTaken[chosen[k]]++];
 
   // Every size made from one picture is averaged in one pass over it.
@@ -241,7 +241,7 @@ Conversion perSizeIcon(Format format, std::span<const toolkit::PictureBytes> pic
     const std::vector<Pixels> averages = areaAverages(*from, sizes);
     for (std::size_t n = 0; n < madeHere.size(); ++n) {
       Plan& plan = plans[madeHere[n]];
-      plan.image = imageOf(placed(averages[n], plan.place, specs[madeHere[n]].side), specs[madeHere[n]]);
+      plan.image = imageOf(placed(averages[n], plan.place, layouts[madeHere[n]].side), layouts[madeHere[n]]);
     }
   }
   icon::Icon icon;
@@ -272,8 +272,8 @@ std::size_t pictureForSide(std::span<const Candidate> candidates, int side) {
 }
 
 bool fitsFormat(const icon::Icon& icon, Format format) {
-  return std::ranges::equal(icon.images, imagesOf(format), [](const icon::Image& image, const ImageSpec& spec) {
-    return image.side == spec.side && image.storage == spec.storage && icon::isValid(image);
+  return std::ranges::equal(icon.images, imagesOf(format), [](const icon::Image& image, const ImageLayout& layout) {
+    return image.side == layout.side && image.storage == layout.storage && icon::isValid(image);
   });
 }
 

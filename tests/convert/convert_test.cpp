@@ -362,8 +362,8 @@ TEST(Conversion, AnIconOrCursorMadeHereConvertsBackToItself) {
 TEST(FitsFormat, OnlyTheFormatsSidesAndStorageInItsOrder) {
   const auto blankOf = [](convert::Format format) {
     icon::Icon icon;
-    for (const convert::ImageSpec& spec : convert::imagesOf(format))
-      icon.images.push_back({spec.side, spec.storage, icon::Bytes(4 * static_cast<std::size_t>(spec.side) * spec.side)});
+    for (const convert::ImageLayout& layout : convert::imagesOf(format))
+      icon.images.push_back({layout.side, layout.storage, icon::Bytes(4 * static_cast<std::size_t>(layout.side) * layout.side)});
     return icon;
   };
   const Format formats[] = {Format::single16, Format::single32, Format::both, Format::multiSize, Format::favicon};

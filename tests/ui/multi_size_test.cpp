@@ -24,8 +24,8 @@ std::uint8_t softEdge(int x, int) { return static_cast<std::uint8_t>(std::min(25
 // Every image of the format, pattern pixels with a soft left edge.
 icon::Icon softIcon(Format format) {
   icon::Icon icon;
-  for (const convert::ImageSpec& spec : convert::imagesOf(format))
-    icon.images.push_back(patternImage(spec.side, spec.storage, softEdge));
+  for (const convert::ImageLayout& layout : convert::imagesOf(format))
+    icon.images.push_back(patternImage(layout.side, layout.storage, softEdge));
   return icon;
 }
 

@@ -141,10 +141,10 @@ void EditWindow::chooseEditedImages(convert::Format format) {
     toolkit::CanvasWidget* preview;
     toolkit::ColourLabel* label;
   };
-  const std::span<const convert::ImageSpec> specs = convert::imagesOf(format);
+  const std::span<const convert::ImageLayout> layouts = convert::imagesOf(format);
   for (const Place& place : {Place{16, 画板2, 标签1}, Place{32, 画板3, 标签2}}) {
     const bool inFormat =
-        std::any_of(specs.begin(), specs.end(), [&](const convert::ImageSpec& spec) { return spec.side == place.side; });
+        std::any_of(layouts.begin(), layouts.end(), [&](const convert::ImageLayout& layout) { return layout.side == place.side; });
     const icon::Image* image = inFormat ? icon_.find(place.side) : nullptr;
     const bool edited = image && icon::isValid(*image);
     place.preview->setVisible(edited);
