@@ -79,7 +79,9 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
   }
 }
 
-void CanvasWidget::mousePressEvent(QMouseEvent* event) { emit pressed(toDrawingArea(event->position()), event->button()); }
+void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+  emit pressed(toDrawingArea(event->position()), event->button(), event->modifiers());
+}
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) { emit moved(toDrawingArea(event->position()), event->buttons()); }
 

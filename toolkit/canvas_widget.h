@@ -35,7 +35,7 @@ class CanvasWidget : public QWidget {
   void setMarker(QRect area);
 
  signals:
-  void pressed(QPoint position, Qt::MouseButton button);
+  void pressed(QPoint position, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
   // buttons are those held while moving.
   void moved(QPoint position, Qt::MouseButtons buttons);
   void released(QPoint position, Qt::MouseButton button);

@@ -54,7 +54,7 @@ class CellGrid : public QScrollArea {
 
   // The widget that draws the cells and takes the focus, the keys and the
   // mouse: windows filter its events.
-  QWidget* surface() const { return surface_; }
+  QWidget* surface() const;
   // A cell's rectangle on the surface, its grid lines excluded.
   QRect cellRect(icon::Cell cell) const;
 

@@ -1,9 +1,11 @@
-// The edit window's layout, the images it edits, the grid drawing and the
-// switching between the 16x16 and the 32x32 grid.
+// The classic edit window: its layout, the images it edits, the grid
+// drawing, the switching between the 16x16 and the 32x32 grid, and the
+// grid's mouse and keys handed to the editing.
 
 #include "ui/edit/edit_window.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <algorithm>
 #include <span>
 #include <utility>
@@ -48,23 +50,31 @@ toolkit::ColourLabel* sizeLabel(QWidget* parent, const char* name, QRect geometr
   return label;
 }
 
+// The sides the classic window edits: those of 16 and 32 the format holds.
+std::vector<int> editedSides(convert::Format format) {
+  std::vector<int> sides;
+  for (const convert::ImageLayout& layout : convert::imagesOf(format))
+    if (layout.side == 16 || layout.side == 32) sides.push_back(layout.side);
+  return sides;
+}
+
 }  // namespace
 
 EditWindow::EditWindow(icon::Icon icon, convert::Format format, toolkit::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      icon_(std::move(icon)),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      editing_(std::move(icon), editedSides(format), *this) {
   buildLayout();
-  chooseEditedImages(format);
+  placeEditedImages();
   highlightLabel();
-  for (std::size_t edited = 0; edited < edited_.size(); ++edited) showImage(edited);
+  for (std::size_t edited = 0; edited < places_.size(); ++edited) showImage(edited);
   toolkit::centreOnScreen(this);
 }
 
 std::optional<icon::Icon> EditWindow::run() {
   if (exec() != QDialog::Accepted) return std::nullopt;
-  return icon_;
+  return editing_.icon();
 }
 
 void EditWindow::buildLayout() {
@@ -123,61 +133,59 @@ void EditWindow::buildLayout() {
   fillKey->setAutoRepeat(false);
   addActions({undoKey, redoKey, fillKey});
   connect(fillKey, &QAction::triggered, 复选框1, &QCheckBox::toggle);
-  connect(undoKey, &QAction::triggered, this, &EditWindow::undo);
-  connect(redoKey, &QAction::triggered, this, &EditWindow::redo);
+  connect(undoKey, &QAction::triggered, this, [this] { editing_.undo(); });
+  connect(redoKey, &QAction::triggered, this, [this] { editing_.redo(); });
 
-  connect(画板1, &toolkit::CanvasWidget::pressed, this, &EditWindow::pressedOnGrid);
-  connect(画板1, &toolkit::CanvasWidget::moved, this, &EditWindow::movedOnGrid);
+  connect(画板1, &toolkit::CanvasWidget::pressed, this,
+          [this](QPoint position, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+            // A right-click off the grid still ends the stroke.
+            if (onGrid(position))
+              editing_.press(cellAt(position), button, modifiers);
+            else if (button == Qt::RightButton)
+              editing_.endStroke();
+          });
+  connect(画板1, &toolkit::CanvasWidget::moved, this, [this](QPoint position, Qt::MouseButtons buttons) {
+    editing_.move(onGrid(position) ? std::optional(cellAt(position)) : std::nullopt, buttons);
+  });
   connect(画板1, &toolkit::CanvasWidget::released, this,
-          [this](QPoint, Qt::MouseButton button) { releasedOnGrid(button); });
+          [this](QPoint, Qt::MouseButton button) { editing_.release(button); });
   connect(单选框2, &QRadioButton::clicked, this, &EditWindow::paletteClicked);
   connect(按钮1, &QPushButton::clicked, this, &QDialog::accept);
   connect(按钮2, &QPushButton::clicked, this, &EditWindow::cancel);
 }
 
-void EditWindow::chooseEditedImages(convert::Format format) {
-  struct Place {
-    int side;
-    toolkit::CanvasWidget* preview;
-    toolkit::ColourLabel* label;
-  };
-  const std::span<const convert::ImageLayout> layouts = convert::imagesOf(format);
-  for (const Place& place : {Place{16, 画板2, 标签1}, Place{32, 画板3, 标签2}}) {
-    const bool inFormat =
-        std::any_of(layouts.begin(), layouts.end(), [&](const convert::ImageLayout& layout) { return layout.side == place.side; });
-    const icon::Image* image = inFormat ? icon_.find(place.side) : nullptr;
-    const bool edited = image && icon::isValid(*image);
-    place.preview->setVisible(edited);
-    place.label->setVisible(edited);
-    if (!edited) continue;
-    const std::size_t which = edited_.size();
-    edited_.push_back({static_cast<std::size_t>(image - icon_.images.data()), gridSide / place.side, place.preview,
-                       place.label, {}});
-    connect(place.label, &toolkit::ColourLabel::pressed, this, [this, which](Qt::MouseButton button) {
-      if (button == Qt::LeftButton) selectImage(which);
+void EditWindow::placeEditedImages() {
+  const Place sixteen{gridSide / 16, 画板2, 标签1};
+  const Place thirtyTwo{gridSide / 32, 画板3, 标签2};
+  for (std::size_t edited = 0; edited < editing_.editedCount(); ++edited) {
+    places_.push_back(editing_.image(edited).side == 16 ? sixteen : thirtyTwo);
+    connect(places_.back().label, &toolkit::ColourLabel::pressed, this, [this, edited](Qt::MouseButton button) {
+      if (button == Qt::LeftButton) selectImage(edited);
     });
   }
+  for (const Place& place : {sixteen, thirtyTwo}) {
+    const bool edited =
+        std::any_of(places_.begin(), places_.end(), [&](const Place& p) { return p.preview == place.preview; });
+    place.preview->setVisible(edited);
+    place.label->setVisible(edited);
+  }
   // An icon without them leaves nothing to paint on.
-  画板1->setEnabled(!edited_.empty());
+  画板1->setEnabled(!places_.empty());
 }
-
-icon::Image& EditWindow::imageOf(const EditedImage& edited) { return icon_.images[edited.index]; }
-
-int EditWindow::lastCellOnGrid() { return imageOf(shown()).side - 1; }
 
 void EditWindow::drawCell(icon::Cell cell) {
   // One pixel wider and higher than a cell: neighbouring outlines overlap
   // into single grid lines.
-  const int k = shown().cellSide;
+  const int k = shownPlace().cellSide;
   画板1->canvas().drawRectangle(k * cell.column, k * cell.row, k * cell.column + k + 1, k * cell.row + k + 1);
 }
 
 void EditWindow::showCell(std::size_t edited, icon::Cell cell) {
-  const icon::Pixel pixel = icon::pixelAt(imageOf(edited_[edited]), cell);
+  const icon::Pixel pixel = icon::pixelAt(editing_.image(edited), cell);
   const icon::Colour colour = icon::rgb(pixel.red, pixel.green, pixel.blue);
-  edited_[edited].preview->canvas().setPixel(cell.column, cell.row,
+  places_[edited].preview->canvas().setPixel(cell.column, cell.row,
                                              toolkit::overCheckerboard(colour, pixel.alpha, cell.column, cell.row));
-  if (edited != shown_) return;
+  if (edited != editing_.shown()) return;
   toolkit::Canvas& canvas = 画板1->canvas();
   if (pixel.alpha == 255)
     canvas.setBrush(toolkit::BrushStyle::solid, colour);
@@ -187,33 +195,86 @@ void EditWindow::showCell(std::size_t edited, icon::Cell cell) {
 }
 
 void EditWindow::showImage(std::size_t edited) {
-  const int side = imageOf(edited_[edited]).side;
+  const int side = editing_.image(edited).side;
   for (int row = 0; row < side; ++row)
     for (int column = 0; column < side; ++column) showCell(edited, {column, row});
 }
 
 void EditWindow::highlightLabel() {
   for (toolkit::ColourLabel* label : {标签1, 标签2}) {
-    const bool chosen = !edited_.empty() && label == shown().label;
+    const bool chosen = !places_.empty() && label == shownPlace().label;
     label->setBackgroundColour(chosen ? highlightBackground : icon::defaultColourMarker);
     label->setTextColour(chosen ? white : black);
   }
 }
 
 void EditWindow::selectImage(std::size_t edited) {
-  // A stroke of the keys belongs to the grid it began on.
-  endStroke();
   // Only an icon of two edited images switches between grids of different cells.
-  if (edited_.size() > 1) 画板1->canvas().clear();
-  shown_ = edited;
+  if (places_.size() > 1) 画板1->canvas().clear();
+  editing_.select(edited);
   highlightLabel();
   showImage(edited);
-  const int last = lastCellOnGrid();
-  moveCursorTo({std::min(cursor_.column, last), std::min(cursor_.row, last)});
 }
 
 void EditWindow::paletteClicked() {
   if (单选框2->isChecked()) 颜色选择器1->show();
+}
+
+icon::Paint EditWindow::pen() const {
+  if (单选框1->isChecked()) return {.transparent = true};
+  return {.transparent = false, .colour = 颜色选择器1->colour()};
+}
+
+bool EditWindow::filling() const { return 复选框1->isChecked(); }
+
+void EditWindow::takePen(icon::Paint paint) {
+  if (paint.transparent) {
+    单选框1->setChecked(true);
+    return;
+  }
+  单选框2->setChecked(true);
+  paletteClicked();
+  颜色选择器1->setColour(paint.colour);
+}
+
+bool EditWindow::onGrid(QPoint position) const {
+  // The sunken edge, and anywhere the pointer is dragged to outside, lies
+  // off the grid.
+  return QRect(QPoint(0, 0), 画板1->canvas().drawingArea()).contains(position);
+}
+
+icon::Cell EditWindow::cellAt(QPoint position) const {
+  const int cellSide = places_[editing_.shown()].cellSide;
+  return {position.x() / cellSide, position.y() / cellSide};
+}
+
+bool EditWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != 画板1) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      if (editing_.keyPressed(static_cast<const QKeyEvent&>(*event))) return true;
+      break;
+    case QEvent::KeyRelease:
+      editing_.keyReleased(static_cast<const QKeyEvent&>(*event));
+      break;
+    case QEvent::FocusIn:
+      showCursor(editing_.cursor());
+      break;
+    case QEvent::FocusOut:
+      editing_.focusLost();
+      画板1->setMarker({});
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void EditWindow::showCursor(icon::Cell cell) {
+  if (!画板1->hasFocus() || places_.empty()) return;
+  // Over the cell's outline, as drawCell draws it.
+  const int k = shownPlace().cellSide;
+  画板1->setMarker(QRect(k * cell.column, k * cell.row, k + 1, k + 1));
 }
 
 }  // namespace ui

@@ -3,10 +3,9 @@
 // or make transparent, with actual-size previews. Members carry the control
 // names.
 //
-// It edits the icon it is given, its 16 and 32 images, through the editing
-// operations of the model (icon/editing.h): the window turns mouse and key
-// events into those calls and repaints the cells they report. Each image has
-// its own history, empty at every opening.
+// The window of the classic formats: it edits the icon's 16 and 32 images
+// through ImageEditing, in a fixed 256-pixel grid with a switch between
+// them. Each image has its own history, empty at every opening.
 
 #include <QCheckBox>
 #include <QDialog>
@@ -19,15 +18,15 @@
 
 #include "convert/format.h"
 #include "icon/cells.h"
-#include "icon/editing.h"
 #include "icon/image.h"
 #include "toolkit/canvas_widget.h"
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
+#include "ui/edit/image_editing.h"
 
 namespace ui {
 
-class EditWindow : public QDialog {
+class EditWindow : public QDialog, private EditingView {
   Q_OBJECT
 
  public:
@@ -41,7 +40,7 @@ class EditWindow : public QDialog {
   std::optional<icon::Icon> run();
 
   // The icon with every edit made so far.
-  const icon::Icon& icon() const { return icon_; }
+  const icon::Icon& icon() const { return editing_.icon(); }
 
   toolkit::CanvasWidget* 画板1;
   toolkit::ShapeBox* 外形框1;
@@ -59,36 +58,29 @@ class EditWindow : public QDialog {
   QPushButton* 按钮2;
 
  private:
-  // An image the window edits: where it is in the icon, the grid's cell
-  // for it, its preview and label, and its history.
-  struct EditedImage {
-    std::size_t index;  // in icon_.images
+  // Where an edited image shows: the grid's cell for it, its preview and
+  // its label.
+  struct Place {
     int cellSide;
     toolkit::CanvasWidget* preview;
     toolkit::ColourLabel* label;
-    icon::History history;
-  };
-  // A stroke being painted on one edited image: the cell painted last, and
-  // whether the keys paint it rather than the mouse.
-  struct OpenStroke {
-    std::size_t edited;  // in edited_
-    icon::Stroke stroke;
-    icon::Cell lastCell;
-    bool byKeys;
   };
 
   void buildLayout();
-  // The edited images of the format, smallest first, each with its preview
-  // and label; the others' preview and label hidden.
-  void chooseEditedImages(convert::Format format);
-  icon::Image& imageOf(const EditedImage& edited);
-  EditedImage& shown() { return edited_[shown_]; }
-  int lastCellOnGrid();
+  // The previews and labels of the edited images, smallest first; the
+  // others' preview and label hidden.
+  void placeEditedImages();
+  Place& shownPlace() { return places_[editing_.shown()]; }
 
   // Every change of a cell ends here: the preview pixel, and the grid cell
   // when that image is on the grid, show the model's pixel over the
   // checkerboard (opaque: the colour alone).
-  void showCell(std::size_t edited, icon::Cell cell);
+  void showCell(std::size_t edited, icon::Cell cell) override;
+  void showCursor(icon::Cell cell) override;
+  icon::Paint pen() const override;
+  bool filling() const override;
+  void takePen(icon::Paint paint) override;
+
   void showImage(std::size_t edited);
   void drawCell(icon::Cell cell);
   // The label of the image on the grid blue on white, the other plain.
@@ -96,42 +88,16 @@ class EditWindow : public QDialog {
   void selectImage(std::size_t edited);
   void paletteClicked();
 
-  // Qt grabs the mouse for the canvas pressed, so its moves and release
-  // come back here wherever they happen.
-  void pressedOnGrid(QPoint position, Qt::MouseButton button);
-  void movedOnGrid(QPoint position, Qt::MouseButtons buttons);
-  void releasedOnGrid(Qt::MouseButton button);
-  // Ends any open stroke and opens one at the cell with the paint of
-  // "透明色" or "调色板": paintCell paints with it until the stroke ends.
-  void beginStroke(icon::Cell cell, bool byKeys);
-  void paintCell(icon::Cell cell);
-  // The cells from the one painted last to this one, as a straight line.
-  void paintLineTo(icon::Cell cell);
-  // The cell's area of the same look, as one stroke.
-  void fill(icon::Cell cell);
-  void pickColourOf(icon::Cell cell);
   bool onGrid(QPoint position) const;
   icon::Cell cellAt(QPoint position) const;
-
   // The keyboard cursor: shown while the grid has the focus.
   bool eventFilter(QObject* watched, QEvent* event) override;
-  bool keyPressedOnGrid(const QKeyEvent& key);
-  void moveCursorTo(icon::Cell cell);
-  void showCursor();
-
-  // A stroke that changed a pixel becomes one step of its image's history.
-  void endStroke();
-  void undo();
-  void redo();
 
   void cancel();
 
-  icon::Icon icon_;
   toolkit::Dialogs& dialogs_;
-  std::vector<EditedImage> edited_;
-  std::size_t shown_ = 0;  // the edited image on the grid
-  std::optional<OpenStroke> stroke_;
-  icon::Cell cursor_;
+  ImageEditing editing_;
+  std::vector<Place> places_;
 };
 
 }  // namespace ui
