@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "toolkit/checkerboard.h"
+#include "toolkit/colour.h"
+
 namespace toolkit {
 
 QImage qImageOf(const icon::Image& image) {
@@ -24,6 +27,22 @@ PictureRef pictureOf(const icon::Image& image) {
   picture.isIcon = true;
   picture.hasTransparency = true;
   return std::make_shared<const Picture>(std::move(picture));
+}
+
+QRgb shownPixel(icon::Pixel pixel, icon::Cell cell) {
+  return toQRgb(
+      overCheckerboard(icon::rgb(pixel.red, pixel.green, pixel.blue), pixel.alpha, cell.column, cell.row));
+}
+
+QImage shownOverCheckerboard(const icon::Image& image) {
+  if (!icon::isValid(image)) return {};
+  QImage out(image.side, image.side, QImage::Format_RGB32);
+  for (int row = 0; row < image.side; ++row) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(row));
+    for (int column = 0; column < image.side; ++column)
+      line[column] = shownPixel(icon::pixelAt(image, {column, row}), {column, row});
+  }
+  return out;
 }
 
 }  // namespace toolkit

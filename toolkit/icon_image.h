@@ -16,4 +16,9 @@ QImage qImageOf(const icon::Image& image);
 // checkerboard. Null for an image that is not valid.
 PictureRef pictureOf(const icon::Image& image);
 
+// A pixel as an editor shows it at a cell: over the checkerboard, opaque.
+QRgb shownPixel(icon::Pixel pixel, icon::Cell cell);
+// Every pixel of the image so, one per cell; null for an image that is not valid.
+QImage shownOverCheckerboard(const icon::Image& image);
+
 }  // namespace toolkit

@@ -5,7 +5,6 @@
 #include "ui/edit/edit_window.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <algorithm>
 #include <span>
 #include <utility>
@@ -149,7 +148,7 @@ void EditWindow::buildLayout() {
   });
   connect(画板1, &toolkit::CanvasWidget::released, this,
           [this](QPoint, Qt::MouseButton button) { editing_.release(button); });
-  connect(单选框2, &QRadioButton::clicked, this, &EditWindow::paletteClicked);
+  connect(单选框2, &QRadioButton::clicked, this, [this] { penControls().showPicker(); });
   connect(按钮1, &QPushButton::clicked, this, &QDialog::accept);
   connect(按钮2, &QPushButton::clicked, this, &EditWindow::cancel);
 }
@@ -216,26 +215,13 @@ void EditWindow::selectImage(std::size_t edited) {
   showImage(edited);
 }
 
-void EditWindow::paletteClicked() {
-  if (单选框2->isChecked()) 颜色选择器1->show();
-}
+PenControls EditWindow::penControls() const { return {单选框1, 单选框2, 颜色选择器1}; }
 
-icon::Paint EditWindow::pen() const {
-  if (单选框1->isChecked()) return {.transparent = true};
-  return {.transparent = false, .colour = 颜色选择器1->colour()};
-}
+icon::Paint EditWindow::pen() const { return penControls().pen(); }
 
 bool EditWindow::filling() const { return 复选框1->isChecked(); }
 
-void EditWindow::takePen(icon::Paint paint) {
-  if (paint.transparent) {
-    单选框1->setChecked(true);
-    return;
-  }
-  单选框2->setChecked(true);
-  paletteClicked();
-  颜色选择器1->setColour(paint.colour);
-}
+void EditWindow::takePen(icon::Paint paint) { penControls().take(paint); }
 
 bool EditWindow::onGrid(QPoint position) const {
   // The sunken edge, and anywhere the pointer is dragged to outside, lies
@@ -249,24 +235,7 @@ icon::Cell EditWindow::cellAt(QPoint position) const {
 }
 
 bool EditWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != 画板1) return QDialog::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::KeyPress:
-      if (editing_.keyPressed(static_cast<const QKeyEvent&>(*event))) return true;
-      break;
-    case QEvent::KeyRelease:
-      editing_.keyReleased(static_cast<const QKeyEvent&>(*event));
-      break;
-    case QEvent::FocusIn:
-      showCursor(editing_.cursor());
-      break;
-    case QEvent::FocusOut:
-      editing_.focusLost();
-      画板1->setMarker({});
-      break;
-    default:
-      break;
-  }
+  if (watched == 画板1 && editing_.gridEvent(*event)) return true;
   return QDialog::eventFilter(watched, event);
 }
 
@@ -276,5 +245,7 @@ void EditWindow::showCursor(icon::Cell cell) {
   const int k = shownPlace().cellSide;
   画板1->setMarker(QRect(k * cell.column, k * cell.row, k + 1, k + 1));
 }
+
+void EditWindow::hideCursor() { 画板1->setMarker({}); }
 
 }  // namespace ui

@@ -23,6 +23,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
 #include "ui/edit/image_editing.h"
+#include "ui/edit/pen_controls.h"
 
 namespace ui {
 
@@ -77,6 +78,7 @@ class EditWindow : public QDialog, private EditingView {
   // checkerboard (opaque: the colour alone).
   void showCell(std::size_t edited, icon::Cell cell) override;
   void showCursor(icon::Cell cell) override;
+  void hideCursor() override;
   icon::Paint pen() const override;
   bool filling() const override;
   void takePen(icon::Paint paint) override;
@@ -86,7 +88,7 @@ class EditWindow : public QDialog, private EditingView {
   // The label of the image on the grid blue on white, the other plain.
   void highlightLabel();
   void selectImage(std::size_t edited);
-  void paletteClicked();
+  PenControls penControls() const;
 
   bool onGrid(QPoint position) const;
   icon::Cell cellAt(QPoint position) const;

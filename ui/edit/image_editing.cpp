@@ -57,6 +57,26 @@ void ImageEditing::release(Qt::MouseButton button) {
   if (button == Qt::LeftButton && stroke_ && !stroke_->byKeys) endStroke();
 }
 
+bool ImageEditing::gridEvent(const QEvent& event) {
+  const bool keyStroke = stroke_ && stroke_->byKeys;
+  switch (event.type()) {
+    case QEvent::KeyPress:
+      return keyPressed(static_cast<const QKeyEvent&>(event));
+    case QEvent::KeyRelease:
+      if (static_cast<const QKeyEvent&>(event).key() == Qt::Key_Shift && keyStroke) endStroke();
+      return false;
+    case QEvent::FocusIn:
+      view_.showCursor(cursor_);
+      return false;
+    case QEvent::FocusOut:
+      if (keyStroke) endStroke();
+      view_.hideCursor();
+      return false;
+    default:
+      return false;
+  }
+}
+
 bool ImageEditing::keyPressed(const QKeyEvent& key) {
   if (edited_.empty()) return false;
   // Ctrl and Alt keys belong to the window's shortcuts.
@@ -107,13 +127,6 @@ bool ImageEditing::keyPressed(const QKeyEvent& key) {
   return true;
 }
 
-void ImageEditing::keyReleased(const QKeyEvent& key) {
-  if (key.key() == Qt::Key_Shift && stroke_ && stroke_->byKeys) endStroke();
-}
-
-void ImageEditing::focusLost() {
-  if (stroke_ && stroke_->byKeys) endStroke();
-}
 
 void ImageEditing::beginStroke(icon::Cell cell, bool byKeys) {
   endStroke();

@@ -22,8 +22,10 @@ class EditingView {
  public:
   // A cell of an edited image changed in the model.
   virtual void showCell(std::size_t edited, icon::Cell cell) = 0;
-  // The keyboard cursor moved to this cell of the image on the grid.
+  // The keyboard cursor moved to this cell of the image on the grid; it
+  // shows while the grid has the focus.
   virtual void showCursor(icon::Cell cell) = 0;
+  virtual void hideCursor() = 0;
   // What the pen lays: "透明色" or the colour of "调色板".
   virtual icon::Paint pen() const = 0;
   // Whether "填充" is checked.
@@ -62,12 +64,11 @@ class ImageEditing {
   void move(std::optional<icon::Cell> cell, Qt::MouseButtons buttons);
   void release(Qt::MouseButton button);
 
-  // The keys on the grid: arrows move the cursor, Space paints or fills at
-  // it, Shift with the arrows paints every cell passed as one stroke until
-  // Shift is let go, I picks. True when the key was taken.
-  bool keyPressed(const QKeyEvent& key);
-  void keyReleased(const QKeyEvent& key);
-  void focusLost();
+  // The keys and the focus of the grid, as its window's event filter sees
+  // them. Arrows move the cursor, Space paints or fills at it, Shift with
+  // the arrows paints every cell passed as one stroke until Shift is let
+  // go, I picks. True when the event was taken.
+  bool gridEvent(const QEvent& event);
 
   // A stroke that changed a pixel becomes one step of its image's history.
   void endStroke();
@@ -89,6 +90,7 @@ class ImageEditing {
 
   icon::Image& shownImage() { return icon_.images[edited_[shown_].index]; }
   int lastCell() const { return image(shown_).side - 1; }
+  bool keyPressed(const QKeyEvent& key);
   void beginStroke(icon::Cell cell, bool byKeys);
   void paintCell(icon::Cell cell);
   void paintLineTo(icon::Cell cell);
