@@ -103,7 +103,8 @@ inline void type(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = 
 inline void undo(QWidget* focus) { type(focus, Qt::Key_Z, Qt::ControlModifier); }
 inline void redo(QWidget* focus) { type(focus, Qt::Key_Y, Qt::ControlModifier); }
 
-inline void choosePalette(EditWindow& window, icon::Colour colour) {
+template <typename Window>
+void choosePalette(Window& window, icon::Colour colour) {
   QTest::mouseClick(window.单选框2, Qt::LeftButton);
   window.颜色选择器1->setColour(colour);
 }
@@ -116,16 +117,17 @@ struct Opening {
 // Constructs the window over the icon as the opener's child and drives it
 // while it runs; whatever the drive leaves open is closed afterwards, so a
 // failing test cannot hang. A window that did not open fails the test.
-inline Opening edit(icon::Icon icon, convert::Format format, toolkit::Dialogs& dialogs, QWidget& opener,
-                    const std::function<void(EditWindow&)>& drive) {
+template <typename Window = EditWindow>
+Opening edit(icon::Icon icon, convert::Format format, toolkit::Dialogs& dialogs, QWidget& opener,
+             const std::function<void(Window&)>& drive) {
   Opening opening;
-  opening.run = testing_support::runModal<EditWindow>(
+  opening.run = testing_support::runModal<Window>(
       "the edit window",
       [&] {
-        EditWindow window(std::move(icon), format, dialogs, &opener);
+        Window window(std::move(icon), format, dialogs, &opener);
         opening.kept = window.run();
       },
-      [&](EditWindow& window) {
+      [&](Window& window) {
         // Keys go to the focus, which only an active window has.
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the edit window did not become active";
         drive(window);

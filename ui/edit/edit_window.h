@@ -27,6 +27,9 @@
 
 namespace ui {
 
+// Asks, as "取消" of either edit window does, whether to drop the edits.
+bool userDropsEdits(toolkit::Dialogs& dialogs);
+
 class EditWindow : public QDialog, private EditingView {
   Q_OBJECT
 

@@ -6,10 +6,13 @@
 
 namespace ui {
 
+bool userDropsEdits(toolkit::Dialogs& dialogs) {
+  return dialogs.messageBox(QStringLiteral("真的放弃编辑成果？"), toolkit::MessageKind::informationYesNo,
+                            QStringLiteral("信息")) == toolkit::Answer::yes;
+}
+
 void EditWindow::cancel() {
-  const toolkit::Answer answer = dialogs_.messageBox(QStringLiteral("真的放弃编辑成果？"),
-                                                     toolkit::MessageKind::informationYesNo, QStringLiteral("信息"));
-  if (answer == toolkit::Answer::yes) reject();
+  if (userDropsEdits(dialogs_)) reject();
 }
 
 }  // namespace ui

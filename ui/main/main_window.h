@@ -54,6 +54,7 @@ class MainWindow : public QWidget {
   void choosePicture();
   void convert();
   void edit();
+  std::optional<icon::Icon> runEditWindow(convert::Format format);
   void save();
   void clear();
   void exit();
