@@ -578,15 +578,32 @@ def expect_logo(images, transparent=()):
                 expect(found == want, f"{side}x{side} at {x},{y} is {rows[y][x]}, expected {want}")
 
 
+def editor_grid_cell(session, side, cx, cy):
+    """The middle of cell (cx, cy) of the edit grid of an image of that side,
+    in device pixels of the screen: the grid is side cells and a closing line."""
+    x, y, width, _ = session.accessible_box(None, "图标网格")
+    k = (width // session.scale - 1) // side
+    expect(k >= 1, f"the grid is {width} pixels wide for {side} cells")
+    return x + (cx * k + k // 2) * session.scale, y + (cy * k + k // 2) * session.scale
+
+
 def multi_size(run):
     """The fourth format, found by its accessible name, converted from a picture
-    with alpha; one cell of the 16 image made transparent; read back whole."""
+    with alpha. In the edit window the 48 image is chosen by its accessible
+    name and one of its cells made transparent; maximised, the window shows a
+    larger grid. Saved, the icon differs from the picture in that pixel alone."""
+    session = run.session
     convert_logo(run, "多尺寸(16~256)")
     editor = run.open_editor()
-    run.click(grid_cell(12, 2, 16), editor)  # in the red quadrant; "透明色" is checked at opening
-    run.click(OK_BUTTON, editor)
-    run.session.wait_gone(editor)
-    expect_logo(icon_images(run.save()), transparent={(16, 12, 2)})
+    session.click_device(*session.accessible_centre(None, "48×48"))
+    session.click_device(*editor_grid_cell(session, 48, 36, 6))  # in the red quadrant; "透明色" is checked
+    fitted = session.accessible_box(None, "图标网格")[2]
+    # No window manager here: the whole screen is what maximised means.
+    session.xdotool("windowsize", editor, *session.screen)
+    poll("the grid to grow with the window", lambda: session.accessible_box(None, "图标网格")[2] > fitted)
+    session.click_device(*session.accessible_centre("push button", "确定"))
+    session.wait_gone(editor)
+    expect_logo(icon_images(run.save()), transparent={(48, 36, 6)})
     run.click(QUIT)
     run.expect_exit_code_zero()
 
@@ -775,6 +792,8 @@ CASES = {case.__name__: case
 ACCESSIBLE_CASES = {"multi_size", "several_pictures", "icon_kept", "favicon"}
 # The screen of a small laptop, where a window placed wrong shows most.
 SMALL_SCREEN_CASES = {"centred"}
+# At twice the size, a screen made for it.
+HIDPI_SCREEN_CASES = {"multi_size"}
 
 
 def main():
@@ -785,7 +804,9 @@ def main():
     arguments = parser.parse_args()
     with XSession(os.path.abspath(arguments.program), arguments.scale,
                   accessible=arguments.case in ACCESSIBLE_CASES,
-                  screen=(1024, 768) if arguments.case in SMALL_SCREEN_CASES else None) as session:
+                  screen=(1024, 768) if arguments.case in SMALL_SCREEN_CASES
+                  else (2560, 1600) if arguments.case in HIDPI_SCREEN_CASES and arguments.scale == 2
+                  else None) as session:
         try:
             CASES[arguments.case](Run(session))
         except DriveError as failure:

@@ -98,13 +98,19 @@ class XSession:
     def accessible_centre(self, role, name, timeout=10.0):
         """The middle of the program's control of that role and accessible
         name, in device pixels of the screen, found over AT-SPI."""
+        x, y, width, height = self.accessible_box(role, name, timeout)
+        return x + width // 2, y + height // 2
+
+    def accessible_box(self, role, name, timeout=10.0):
+        """(x, y, width, height) of the program's control of that accessible
+        name and role (any role for None), in device pixels of the screen."""
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         import gi
         gi.require_version("Atspi", "2.0")
         from gi.repository import Atspi
 
         def search(node):
-            if node.get_role_name() == role and node.get_name() == name:
+            if node.get_name() == name and role in (None, node.get_role_name()):
                 return node
             for i in range(node.get_child_count()):
                 found = search(node.get_child_at_index(i))
@@ -120,10 +126,10 @@ class XSession:
                     return search(application)
             return None
 
-        control = poll(f'the {role} "{name}" over AT-SPI', find, timeout)
+        control = poll(f'the {role or "control"} "{name}" over AT-SPI', find, timeout)
         # Qt gives the extents in its own pixels, QT_SCALE_FACTOR of them to a device pixel.
         box = control.get_extents(Atspi.CoordType.SCREEN)
-        return (box.x + box.width // 2) * self.scale, (box.y + box.height // 2) * self.scale
+        return box.x * self.scale, box.y * self.scale, box.width * self.scale, box.height * self.scale
 
     def environment(self):
         env = dict(os.environ)

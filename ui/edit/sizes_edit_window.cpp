@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <utility>
@@ -13,9 +14,11 @@
 namespace ui {
 namespace {
 
-constexpr QSize openingSize(960, 640);
-constexpr QSize smallestSize(640, 440);
-constexpr int toolsWidth = 380;
+// Opening, the window takes this much of a large screen, and at most nine
+// tenths of a small one.
+constexpr QSize openingSize(1100, 720);
+constexpr int toolsWidth = 320;
+constexpr int smallestGridSide = 160;
 
 std::vector<int> sidesOf(convert::Format format) {
   std::vector<int> sides;
@@ -41,7 +44,8 @@ SizesEditWindow::SizesEditWindow(icon::Icon icon, convert::Format format, toolki
   buildLayout(format);
   if (editing_.editedCount() > 0) selectSize(0);
   网格->setEnabled(editing_.editedCount() > 0);
-  resize(openingSize);
+  const QSize available = screen()->availableGeometry().size();
+  resize(openingSize.boundedTo(QSize(available.width() * 9 / 10, available.height() * 9 / 10)));
   toolkit::centreOnScreen(this);
 }
 
@@ -52,7 +56,6 @@ std::optional<icon::Icon> SizesEditWindow::run() {
 
 void SizesEditWindow::buildLayout(convert::Format format) {
   setWindowTitle(QStringLiteral("图标编辑"));
-  setMinimumSize(smallestSize);
   setSizeGripEnabled(true);
 
   网格 = new toolkit::CellGrid(this, QStringLiteral("网格"), QStringLiteral("图标网格"));
@@ -61,6 +64,7 @@ void SizesEditWindow::buildLayout(convert::Format format) {
       QStringLiteral("左键：绘制　Shift+左键：直线　右键：取色　Ctrl+滚轮：缩放　Ctrl+Z：撤销　Ctrl+Y：重做"));
   网格->surface()->installEventFilter(this);
   网格->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  网格->setMinimumSize(smallestGridSide, smallestGridSide);
 
   Windows预览 = new WindowsPreview(this, editing_.icon(), format);
 
