@@ -54,7 +54,7 @@ class CellGrid : public QScrollArea {
 
   // The widget that draws the cells and takes the focus, the keys and the
   // mouse: windows filter its events.
-  QWidget* surface() const { return surface_; }
+  QWidget* surface() const;
   // A cell's rectangle on the surface, its grid lines excluded.
   QRect cellRect(icon::Cell cell) const;
 
@@ -71,6 +71,10 @@ class CellGrid : public QScrollArea {
  private:
   class Surface;
   void setCellSide(int cellSide, std::optional<icon::Cell> anchor);
+  // The cell with the grid lines around it: what the marker outlines and
+  // what a changed cell repaints.
+  QRect cellRectWithLines(icon::Cell cell) const;
+  void scrollToMarker();
 
   Surface* surface_;
   QImage cells_;
