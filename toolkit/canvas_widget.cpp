@@ -5,6 +5,16 @@
 
 namespace toolkit {
 
+void paintMarker(QPainter& painter, QRect area) {
+  painter.setBrush(Qt::NoBrush);
+  for (const QColor& colour : {QColor(Qt::black), QColor(Qt::white), QColor(Qt::black)}) {
+    painter.setPen(colour);
+    // drawRect's outline covers one pixel more than the rectangle's size.
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    area.adjust(1, 1, -1, -1);
+  }
+}
+
 CanvasWidget::CanvasWidget(QWidget* parent, const QString& name, QRect geometry, Border border, bool keepsDrawing)
     : QWidget(parent),
       border_(border),
@@ -69,14 +79,7 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
   if (marker_.isEmpty()) return;
   // Clipped to the drawing area, as a drawing would be.
   painter.setClipRect(QRect(QPoint(b, b), canvas_.drawingArea()));
-  painter.setBrush(Qt::NoBrush);
-  QRect ring = marker_.translated(b, b);
-  for (const QColor& colour : {QColor(Qt::black), QColor(Qt::white), QColor(Qt::black)}) {
-    painter.setPen(colour);
-    // drawRect's outline covers one pixel more than the rectangle's size.
-    painter.drawRect(ring.adjusted(0, 0, -1, -1));
-    ring.adjust(1, 1, -1, -1);
-  }
+  paintMarker(painter, marker_.translated(b, b));
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {

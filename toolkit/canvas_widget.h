@@ -2,6 +2,7 @@
 // A control that shows a Canvas, with its border, and reports the mouse in
 // drawing-area coordinates.
 
+#include <QPainter>
 #include <QWidget>
 
 #include "toolkit/canvas.h"
@@ -17,6 +18,10 @@ enum class Border {
 constexpr int borderWidth(Border border) {
   return border == Border::none ? 0 : border == Border::sunkenEdge ? 1 : 3;
 }
+
+// Outlines `area` as a keyboard cursor, inside its edge: black, white and
+// black rings, one pixel each, so it shows over any colour.
+void paintMarker(QPainter& painter, QRect area);
 
 class CanvasWidget : public QWidget {
   Q_OBJECT

@@ -71,6 +71,10 @@ class CellGrid : public QScrollArea {
  private:
   class Surface;
   void setCellSide(int cellSide, std::optional<icon::Cell> anchor);
+  // The cell with the grid lines around it: what the marker outlines and
+  // what a changed cell repaints.
+  QRect cellRectWithLines(icon::Cell cell) const;
+  void scrollToMarker();
 
   Surface* surface_;
   QImage cells_;
