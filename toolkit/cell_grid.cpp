@@ -127,6 +127,8 @@ class CellGrid::Surface : public QWidget {
 CellGrid::CellGrid(QWidget* parent, const QString& name, const QString& accessibleName)
     : QScrollArea(parent), surface_(new Surface(this, accessibleName)) {
   setObjectName(name);
+  // The surface takes the focus, not the frame around it.
+  setFocusPolicy(Qt::NoFocus);
   setWidgetResizable(false);
   setAlignment(Qt::AlignCenter);
   surface_->resize(1, 1);
@@ -224,7 +226,8 @@ void CellGrid::setCellSide(int cellSide, std::optional<icon::Cell> anchor) {
   const QPoint onSurface = (inCells * cellSide_).toPoint();
   horizontalScrollBar()->setValue(onSurface.x() - inViewport.x());
   verticalScrollBar()->setValue(onSurface.y() - inViewport.y());
-  if (!anchor && marker_) scrollToMarker();
+  // Zoomed around the cursor, or with no anchor, the cursor stays wholly in view.
+  if (marker_ && (!anchor || *anchor == *marker_)) scrollToMarker();
   surface_->update();
 }
 

@@ -50,23 +50,27 @@ void chooseSize(SizesEditWindow& window, int side) {
 
 QWidget* grid(SizesEditWindow& window) { return window.网格->surface(); }
 
-void pressCell(SizesEditWindow& window, icon::Cell cell, Qt::MouseButton button = Qt::LeftButton,
+// Sent as the platform delivers them: QTest would take the point (0, 0),
+// the whole first cell at one pixel a cell, for the widget's middle.
+void sendMouse(SizesEditWindow& window, QEvent::Type type, icon::Cell cell, Qt::MouseButton button,
                Qt::KeyboardModifiers modifiers = {}) {
-  window.网格->ensureVisible(window.网格->cellRect(cell).center().x(), window.网格->cellRect(cell).center().y());
-  QTest::mousePress(grid(window), button, modifiers, window.网格->cellRect(cell).center());
-}
-void releaseCell(SizesEditWindow& window, icon::Cell cell, Qt::MouseButton button = Qt::LeftButton) {
-  QTest::mouseRelease(grid(window), button, {}, window.网格->cellRect(cell).center());
+  const QPoint at = window.网格->cellRect(cell).center();
+  window.网格->ensureVisible(at.x(), at.y());
+  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+  QMouseEvent event(type, at, grid(window)->mapToGlobal(at), button, held, modifiers);
+  QApplication::sendEvent(grid(window), &event);
 }
 void clickCell(SizesEditWindow& window, icon::Cell cell, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers modifiers = {}) {
-  pressCell(window, cell, button, modifiers);
-  releaseCell(window, cell, button);
+  sendMouse(window, QEvent::MouseButtonPress, cell, button, modifiers);
+  sendMouse(window, QEvent::MouseButtonRelease, cell, button, modifiers);
 }
 
-// The grid's pixel at a cell's centre, as drawn.
+// The grid's pixel at a cell's centre, as drawn, with the keyboard cursor
+// (which rings the cell it is on) elsewhere.
 QRgb gridShows(SizesEditWindow& window, icon::Cell cell) {
-  return grid(window)->grab(window.网格->cellRect(cell)).toImage().pixel(0, 0);
+  window.按钮1->setFocus();
+  return grid(window)->grab().toImage().pixel(window.网格->cellRect(cell).center());
 }
 
 class SizesEditWindowTest : public testing::Test {
@@ -95,7 +99,7 @@ TEST_F(SizesEditWindowTest, ListsEverySizeByNameWithItsThumbnailAtActualSizeInTh
       window.尺寸按钮[0]->setFocus();
       for (std::size_t i = 1; i < window.尺寸按钮.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), window.尺寸按钮[i]);
+        EXPECT_EQ(QApplication::focusWidget(), window.尺寸按钮[i]) << "Tab from size " << i - 1;
       }
       for (QWidget* control : window.findChildren<QWidget*>())
         if (control->isVisible() && control->focusPolicy() != Qt::NoFocus) {

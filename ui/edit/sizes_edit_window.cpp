@@ -88,6 +88,10 @@ void SizesEditWindow::buildLayout(convert::Format format) {
   columns->addWidget(网格, 1);
   columns->addWidget(rightColumn);
 
+  // Tab walks the sizes smallest first, then reaches the grid.
+  for (std::size_t i = 1; i < 尺寸按钮.size(); ++i) setTabOrder(尺寸按钮[i - 1], 尺寸按钮[i]);
+  if (!尺寸按钮.empty()) setTabOrder(尺寸按钮.back(), 网格->surface());
+
   // Enter is "确定" wherever the focus is.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   按钮1->setDefault(true);
@@ -131,14 +135,12 @@ void SizesEditWindow::buildLayout(convert::Format format) {
 QWidget* SizesEditWindow::buildSizeList() {
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
-  sizeChoice_.setExclusive(true);
   for (std::size_t edited = 0; edited < editing_.editedCount(); ++edited) {
     const icon::Image& image = editing_.image(edited);
     auto* button =
         new toolkit::ThumbnailButton(list, sizeName(image.side), toolkit::shownOverCheckerboard(image));
     button->setObjectName(QStringLiteral("尺寸按钮%1").arg(image.side));
     column->addWidget(button, 0, Qt::AlignHCenter);
-    sizeChoice_.addButton(button);
     connect(button, &QAbstractButton::clicked, this, [this, edited] { selectSize(edited); });
     尺寸按钮.push_back(button);
   }
@@ -146,6 +148,8 @@ QWidget* SizesEditWindow::buildSizeList() {
 
   尺寸列表 = named(new QScrollArea(this), "尺寸列表");
   尺寸列表->setAccessibleName(QStringLiteral("尺寸"));
+  // Tab goes from size to size, not to the frame around them.
+  尺寸列表->setFocusPolicy(Qt::NoFocus);
   尺寸列表->setWidget(list);
   尺寸列表->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   尺寸列表->setFixedWidth(list->sizeHint().width() + 尺寸列表->verticalScrollBar()->sizeHint().width() +
@@ -195,7 +199,9 @@ QWidget* SizesEditWindow::buildTools() {
 
 void SizesEditWindow::selectSize(std::size_t edited) {
   editing_.select(edited);
-  尺寸按钮[edited]->setChecked(true);
+  // Checked one at a time by hand: the buttons of an exclusive group leave
+  // the tab order but for the checked one.
+  for (std::size_t i = 0; i < 尺寸按钮.size(); ++i) 尺寸按钮[i]->setChecked(i == edited);
   网格->setCells(toolkit::shownOverCheckerboard(editing_.image(edited)));
   showCursor(editing_.cursor());
 }

@@ -5,7 +5,6 @@
 // controls, and "Windows预览". The window can be resized and maximised.
 // Members carry the control names.
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -78,7 +77,6 @@ class SizesEditWindow : public QDialog, private EditingView {
 
   toolkit::Dialogs& dialogs_;
   ImageEditing editing_;
-  QButtonGroup sizeChoice_;
 };
 
 }  // namespace ui
