@@ -6,9 +6,10 @@
 //                               next; then the same drag with the whole grid
 //                               repainted at every move, the cost this
 //                               window avoids
-//   quorvel_edit_window open    the window opened (built, shown and painted)
-//                               over a 14-size icon and over a 2-size one,
-//                               alternately, 15 times each
+//   quorvel_edit_window open    the window opened over a 14-size icon and
+//                               over a 2-size one, alternately, 15 times
+//                               each: built, shown, exposed by the platform
+//                               and painted
 //
 // It prints "name value" lines: milliseconds of this thread's CPU and of the
 // wall clock (medians, 95th percentiles and maxima), the pixels painted per
@@ -18,11 +19,13 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,11 +172,17 @@ int open() {
   Timing withFourteen;
   Timing withTwo;
   const auto openOver = [&](const icon::Icon& icon, Timing& timing) {
+    std::optional<ui::SizesEditWindow> window;
+    PaintMeter meter;
     timing.measure([&] {
-      ui::SizesEditWindow window(icon, convert::Format::multiSize, dialogs, nullptr);
-      window.show();
-      window.repaint();
+      window.emplace(icon, convert::Format::multiSize, dialogs, nullptr);
+      window->installEventFilter(&meter);
+      window->show();
+      // Up when the platform has exposed it and its first paint is done.
+      while (!(window->windowHandle() && window->windowHandle()->isExposed() && meter.paints > 0))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
+    window.reset();
     QCoreApplication::processEvents();
   };
   for (int round = 0; round < 16; ++round) {

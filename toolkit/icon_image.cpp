@@ -37,10 +37,14 @@ QRgb shownPixel(icon::Pixel pixel, icon::Cell cell) {
 QImage shownOverCheckerboard(const icon::Image& image) {
   if (!icon::isValid(image)) return {};
   QImage out(image.side, image.side, QImage::Format_RGB32);
+  const std::uint8_t* bgra = image.bgra.data();
   for (int row = 0; row < image.side; ++row) {
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(row));
-    for (int column = 0; column < image.side; ++column)
-      line[column] = shownPixel(icon::pixelAt(image, {column, row}), {column, row});
+    for (int column = 0; column < image.side; ++column, bgra += 4) {
+      // Most pixels of an icon are opaque: their colour is all there is to show.
+      line[column] = bgra[3] == 255 ? qRgb(bgra[2], bgra[1], bgra[0])
+                                    : shownPixel({bgra[0], bgra[1], bgra[2], bgra[3]}, {column, row});
+    }
   }
   return out;
 }
