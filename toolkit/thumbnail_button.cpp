@@ -5,6 +5,8 @@
 #include <QStyleOptionFocusRect>
 #include <algorithm>
 
+#include "toolkit/icon_image.h"
+
 namespace toolkit {
 
 namespace {
@@ -21,15 +23,21 @@ QRect imageRect(const QWidget& button, QSize image) {
 
 }  // namespace
 
-ThumbnailButton::ThumbnailButton(QWidget* parent, const QString& text, QImage shown)
-    : QAbstractButton(parent), shown_(std::move(shown).convertToFormat(QImage::Format_RGB32)) {
+ThumbnailButton::ThumbnailButton(QWidget* parent, const QString& text, const icon::Image& image)
+    : QAbstractButton(parent), image_(image) {
   setText(text);
   setAccessibleName(text);
   setCheckable(true);
   setFocusPolicy(Qt::StrongFocus);
 }
 
+const QImage& ThumbnailButton::shown() const {
+  if (shown_.isNull()) shown_ = shownOverCheckerboard(image_);
+  return shown_;
+}
+
 void ThumbnailButton::setPixel(icon::Cell cell, QRgb colour) {
+  // Not made yet: it will be made from the image, this change included.
   if (!shown_.valid(cell.column, cell.row)) return;
   shown_.setPixel(cell.column, cell.row, colour);
   update(QRect(imageRect(*this, shown_.size()).topLeft() + QPoint(cell.column, cell.row), QSize(1, 1)));
@@ -37,8 +45,8 @@ void ThumbnailButton::setPixel(icon::Cell cell, QRgb colour) {
 
 QSize ThumbnailButton::sizeHint() const {
   const QFontMetrics metrics = fontMetrics();
-  return QSize(std::max(shown_.width(), metrics.horizontalAdvance(text())) + 2 * padding,
-               shown_.height() + spacing + metrics.height() + 2 * padding);
+  return QSize(std::max(image_.side, metrics.horizontalAdvance(text())) + 2 * padding,
+               image_.side + spacing + metrics.height() + 2 * padding);
 }
 
 void ThumbnailButton::paintEvent(QPaintEvent*) {
@@ -47,8 +55,8 @@ void ThumbnailButton::paintEvent(QPaintEvent*) {
   if (isChecked()) painter.fillRect(rect(), colours.color(QPalette::Highlight));
   // One image pixel to one logical pixel: no blur from scaling.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  const QRect image = imageRect(*this, shown_.size());
-  painter.drawImage(image, shown_);
+  const QRect image = imageRect(*this, shown().size());
+  painter.drawImage(image, shown());
   painter.setPen(colours.color(isChecked() ? QPalette::HighlightedText : QPalette::ButtonText));
   painter.drawText(QRect(0, image.bottom() + 1 + spacing, width(), fontMetrics().height()), Qt::AlignCenter, text());
   if (hasFocus()) {

@@ -1,12 +1,14 @@
 #pragma once
-// A checkable button that shows an image at its actual size, one image
-// pixel to one pixel, with its text under it; the text is its accessible
-// name. Changing a pixel repaints that pixel alone.
+// A checkable button that shows an image of the icon at its actual size,
+// one image pixel to one pixel, over the checkerboard, with its text under
+// it; the text is its accessible name. Changing a pixel repaints that pixel
+// alone.
 
 #include <QAbstractButton>
 #include <QImage>
 
 #include "icon/cells.h"
+#include "icon/image.h"
 
 namespace toolkit {
 
@@ -14,11 +16,14 @@ class ThumbnailButton : public QAbstractButton {
   Q_OBJECT
 
  public:
-  // `shown` is opaque: the image as it shows, over the checkerboard.
-  ThumbnailButton(QWidget* parent, const QString& text, QImage shown);
+  // The image is read where it lies, for as long as the button lives: its
+  // look is made from it when first needed, so a button scrolled out of
+  // sight costs nothing at opening.
+  ThumbnailButton(QWidget* parent, const QString& text, const icon::Image& image);
 
   void setPixel(icon::Cell cell, QRgb colour);
-  const QImage& shown() const { return shown_; }
+  // The image as it shows: opaque, one pixel per image pixel.
+  const QImage& shown() const;
 
   QSize sizeHint() const override;
 
@@ -26,7 +31,8 @@ class ThumbnailButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage shown_;
+  const icon::Image& image_;
+  mutable QImage shown_;
 };
 
 }  // namespace toolkit

@@ -200,11 +200,16 @@ TEST(CellGrid, GridLinesFromFourPixelsACell) {
 }
 
 TEST(ThumbnailButton, ShowsItsImageAtActualSizeAndRepaintsAChangedPixelAlone) {
+  // Opaque: shown as they are, with no checkerboard through them.
+  icon::Image model = icon::blankImage(16, icon::Storage::colour32WithMask);
   QImage image(16, 16, QImage::Format_RGB32);
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) image.setPixel(x, y, qRgb(x * 16, y * 16, 77));
+    for (int x = 0; x < 16; ++x) {
+      icon::setPixel(model, {x, y}, {77, static_cast<std::uint8_t>(y * 16), static_cast<std::uint8_t>(x * 16), 255});
+      image.setPixel(x, y, qRgb(x * 16, y * 16, 77));
+    }
   QWidget window;
-  auto* button = new toolkit::ThumbnailButton(&window, "16×16", image);
+  auto* button = new toolkit::ThumbnailButton(&window, "16×16", model);
   button->resize(button->sizeHint());
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << "the window was never shown";

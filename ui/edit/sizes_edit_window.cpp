@@ -137,8 +137,7 @@ QWidget* SizesEditWindow::buildSizeList() {
   auto* column = new QVBoxLayout(list);
   for (std::size_t edited = 0; edited < editing_.editedCount(); ++edited) {
     const icon::Image& image = editing_.image(edited);
-    auto* button =
-        new toolkit::ThumbnailButton(list, sizeName(image.side), toolkit::shownOverCheckerboard(image));
+    auto* button = new toolkit::ThumbnailButton(list, sizeName(image.side), image);
     button->setObjectName(QStringLiteral("尺寸按钮%1").arg(image.side));
     column->addWidget(button, 0, Qt::AlignHCenter);
     connect(button, &QAbstractButton::clicked, this, [this, edited] { selectSize(edited); });
