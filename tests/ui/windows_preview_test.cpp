@@ -85,9 +85,12 @@ TEST_F(WindowsPreviewTest, NamedAndDescribedCellByCellAndTheTaskbarAt150IsInView
   ASSERT_NO_FATAL_FAILURE(show(browser));
   const QStringList browserLines = places->accessibleDescription().split(QLatin1Char('\n'));
   const QStringList expected{
-      QStringLiteral("浏览器标签 100%: 16×16"),        QStringLiteral("浏览器标签 150%: 24×24，由32缩小"),
-      QStringLiteral("浏览器标签 200%: 32×32"),        QStringLiteral("网站快捷方式 100%: 48×48，由32放大"),
-      QStringLiteral("网站快捷方式 150%: 72×72，由32放大"), QStringLiteral("网站快捷方式 200%: 96×96，由32放大"),
+      QStringLiteral("浏览器标签 100%: 16×16"),
+      QStringLiteral("浏览器标签 150%: 24×24，由32缩小"),
+      QStringLiteral("浏览器标签 200%: 32×32"),
+      QStringLiteral("网站快捷方式 100%: 48×48，由32放大"),
+      QStringLiteral("网站快捷方式 150%: 72×72，由32放大"),
+      QStringLiteral("网站快捷方式 200%: 96×96，由32放大"),
   };
   EXPECT_EQ(browserLines, expected);
 }

@@ -53,7 +53,8 @@ WindowsPreview::WindowsPreview(QWidget* parent, const icon::Icon& icon, convert:
 // which weighs colours by alpha as straight-alpha pixels need.
 QImage WindowsPreview::picture(const Cell& cell) const {
   QImage shown(cell.pixels, cell.pixels, QImage::Format_ARGB32);
-  if (!cell.shown) {
+  // Nothing to show, or an image no longer whole while the window changes it.
+  if (!cell.shown || cell.shown->index >= icon_.images.size() || !icon::isValid(icon_.images[cell.shown->index])) {
     shown.fill(Qt::transparent);
     return shown;
   }
