@@ -599,6 +599,7 @@ def multi_size(run):
     session.click_device(*editor_grid_cell(session, 48, 36, 6))  # in the red quadrant; "透明色" is checked
     fitted = session.accessible_box(None, "图标网格")[2]
     # No window manager here: the whole screen is what maximised means.
+    session.xdotool("windowmove", editor, 0, 0)
     session.xdotool("windowsize", editor, *session.screen)
     poll("the grid to grow with the window", lambda: session.accessible_box(None, "图标网格")[2] > fitted)
     session.click_device(*session.accessible_centre("push button", "确定"))
