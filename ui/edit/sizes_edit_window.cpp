@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -19,6 +21,7 @@ namespace {
 constexpr QSize openingSize(1100, 720);
 constexpr int toolsWidth = 320;
 constexpr int smallestGridSide = 160;
+constexpr int smallestListWidth = 80;
 
 std::vector<int> sidesOf(convert::Format format) {
   std::vector<int> sides;
@@ -45,7 +48,15 @@ SizesEditWindow::SizesEditWindow(icon::Icon icon, convert::Format format, toolki
   if (editing_.editedCount() > 0) selectSize(0);
   网格->setEnabled(editing_.editedCount() > 0);
   const QSize available = screen()->availableGeometry().size();
-  resize(openingSize.boundedTo(QSize(available.width() * 9 / 10, available.height() * 9 / 10)));
+  const QSize opening = openingSize.boundedTo(QSize(available.width() * 9 / 10, available.height() * 9 / 10));
+  resize(opening);
+  // On a small screen the sizes and the tools give way to the grid; the
+  // widest sizes then scroll.
+  const int wholeList = 尺寸列表->widget()->sizeHint().width() + 尺寸列表->verticalScrollBar()->sizeHint().width() +
+                        2 * 尺寸列表->frameWidth();
+  const int listWidth = std::min(wholeList, opening.width() / 4);
+  const int toolsColumn = std::min(toolsWidth, opening.width() / 3);
+  分栏->setSizes({listWidth, opening.width() - listWidth - toolsColumn, toolsColumn});
   toolkit::centreOnScreen(this);
 }
 
@@ -81,12 +92,15 @@ void SizesEditWindow::buildLayout(convert::Format format) {
   auto* rightColumn = new QWidget(this);
   rightColumn->setLayout(right);
   right->setContentsMargins(0, 0, 0, 0);
-  rightColumn->setFixedWidth(toolsWidth);
 
-  auto* columns = new QHBoxLayout(this);
-  columns->addWidget(buildSizeList());
-  columns->addWidget(网格, 1);
-  columns->addWidget(rightColumn);
+  // The user can move the columns' borders; the grid takes what the window gains.
+  分栏 = named(new QSplitter(Qt::Horizontal, this), "分栏");
+  分栏->setChildrenCollapsible(false);
+  分栏->addWidget(buildSizeList());
+  分栏->addWidget(网格);
+  分栏->addWidget(rightColumn);
+  分栏->setStretchFactor(1, 1);
+  (new QHBoxLayout(this))->addWidget(分栏);
 
   // Tab walks the sizes smallest first, then reaches the grid.
   for (std::size_t i = 1; i < 尺寸按钮.size(); ++i) setTabOrder(尺寸按钮[i - 1], 尺寸按钮[i]);
@@ -139,7 +153,7 @@ QWidget* SizesEditWindow::buildSizeList() {
     const icon::Image& image = editing_.image(edited);
     auto* button = new toolkit::ThumbnailButton(list, sizeName(image.side), image);
     button->setObjectName(QStringLiteral("尺寸按钮%1").arg(image.side));
-    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addWidget(button, 0, Qt::AlignLeft);
     connect(button, &QAbstractButton::clicked, this, [this, edited] { selectSize(edited); });
     尺寸按钮.push_back(button);
   }
@@ -150,9 +164,7 @@ QWidget* SizesEditWindow::buildSizeList() {
   // Tab goes from size to size, not to the frame around them.
   尺寸列表->setFocusPolicy(Qt::NoFocus);
   尺寸列表->setWidget(list);
-  尺寸列表->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  尺寸列表->setFixedWidth(list->sizeHint().width() + 尺寸列表->verticalScrollBar()->sizeHint().width() +
-                          2 * 尺寸列表->frameWidth());
+  尺寸列表->setMinimumWidth(std::min(list->sizeHint().width(), smallestListWidth));
   return 尺寸列表;
 }
 

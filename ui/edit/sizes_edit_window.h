@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -44,6 +45,7 @@ class SizesEditWindow : public QDialog, private EditingView {
   std::size_t shownSize() const { return editing_.shown(); }
   void selectSize(std::size_t edited);
 
+  QSplitter* 分栏;  // the sizes, the grid, and the tools with Windows预览
   QScrollArea* 尺寸列表;
   std::vector<toolkit::ThumbnailButton*> 尺寸按钮;  // one per edited image, smallest first
   toolkit::CellGrid* 网格;
