@@ -186,6 +186,22 @@ TEST_F(SizesEditWindowTest, ShiftClickPaintsTheStraightLineFromTheCellPaintedLas
   });
 }
 
+TEST_F(SizesEditWindowTest, WindowsPreviewFollowsThePainting) {
+  edit<SizesEditWindow>(softIcon(Format::multiSize), Format::multiSize, dialogs, opener, [&](SizesEditWindow& window) {
+    ASSERT_EQ(window.Windows预览->accessibleName(), QStringLiteral("Windows预览"));
+    const QImage before = window.Windows预览->widget()->grab().toImage();
+    // The 24 image, which the title bar shows at 150 % and the taskbar at 100 %, all red.
+    chooseSize(window, 24);
+    choosePalette(window, red);
+    window.复选框1->setChecked(true);
+    clickCell(window, {0, 0});
+    clickCell(window, {23, 23});
+    ASSERT_EQ(pixel(window.icon(), 24, 0, 0), opaque(red));
+    ASSERT_EQ(pixel(window.icon(), 24, 23, 23), opaque(red));
+    EXPECT_NE(window.Windows预览->widget()->grab().toImage(), before) << "the preview still shows the old 24 image";
+  });
+}
+
 // The grid fills the space it has with whole-pixel square cells, and a
 // larger window gives larger cells.
 TEST_F(SizesEditWindowTest, TheGridFitsTheWindowAsItIsResized) {
