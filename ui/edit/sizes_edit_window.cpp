@@ -47,6 +47,8 @@ SizesEditWindow::SizesEditWindow(icon::Icon icon, convert::Format format, toolki
   buildLayout(format);
   if (editing_.editedCount() > 0) selectSize(0);
   网格->setEnabled(editing_.editedCount() > 0);
+  // The keys paint from the start, as in the classic window.
+  网格->surface()->setFocus();
   const QSize available = screen()->availableGeometry().size();
   const QSize opening = openingSize.boundedTo(QSize(available.width() * 9 / 10, available.height() * 9 / 10));
   resize(opening);
