@@ -4,7 +4,9 @@
 Shoots the warning a picture choice gets before a format is checked, the
 open dialog, the main window after converting the program's own icon in
 the two-image format, the editor on the 32x32 grid with a few cells
-painted transparent and red, and the colour dialog behind "其他颜色…".
+painted transparent and red, the colour dialog behind "其他颜色…", and the
+edit window of every size over the program's own icon in 多尺寸, on its 48x48
+image, with Windows预览.
 Needs Xvfb, xdotool, x11-utils and ImageMagick (scripts/install-deps).
 
     docs/make-screenshots.py build/app/quorvel
@@ -78,6 +80,23 @@ def main():
         session.key(dialog, "Escape")
         session.wait_gone(dialog)
 
+        session.key(editor, "Escape")
+        session.wait_gone(editor)
+        run.click(e2e.QUIT)
+        run.expect_exit_code_zero()
+
+    # Its controls are found by their accessible names.
+    with XSession(program, accessible=True) as session:
+        run = e2e.Run(session)
+        session.click_device(*session.accessible_centre("radio button", "多尺寸(16~256)"))
+        run.choose_pictures(ICON_ART)
+        run.click(e2e.CONVERT)
+        editor = run.open_editor()
+        session.click_device(*session.accessible_centre(None, "48×48"))
+        for cell in ((20, 4), (21, 4), (22, 4)):
+            session.click_device(*e2e.editor_grid_cell(session, 48, *cell))
+        time.sleep(0.5)
+        shoot(session, editor, "edit-window-sizes.png")
         session.key(editor, "Escape")
         session.wait_gone(editor)
         run.click(e2e.QUIT)
