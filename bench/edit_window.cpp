@@ -3,9 +3,10 @@
 //   quorvel_edit_window drag    a 500-move drag with the left button across
 //                               the 256 grid fitted to a 1920x1080 window,
 //                               each move handled and painted before the
-//                               next; then the same drag with the whole grid
-//                               repainted at every move, the cost this
-//                               window avoids
+//                               next, Windows预览 scrolled to its cell that
+//                               shows the 256 image; then the same drag with
+//                               the whole grid repainted at every move, the
+//                               cost this window avoids
 //   quorvel_edit_window open    the window opened over a 14-size icon and
 //                               over a 2-size one, alternately, 15 times
 //                               each: built, shown, exposed by the platform
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -115,6 +117,10 @@ int drag() {
   QCoreApplication::processEvents();
   window.selectSize(window.尺寸按钮.size() - 1);
   window.单选框2->click();
+  // The worst case for Windows预览: its Start cell at 400 %, which shows
+  // the 256 image, in view and redrawn as the drag goes.
+  window.Windows预览->horizontalScrollBar()->setValue(window.Windows预览->horizontalScrollBar()->maximum());
+  window.Windows预览->verticalScrollBar()->setValue(window.Windows预览->verticalScrollBar()->maximum());
   QCoreApplication::processEvents();
   QWidget* grid = window.网格->surface();
   std::printf("cell_side %d\n", window.网格->cellSide());
