@@ -215,7 +215,8 @@ void SizesEditWindow::selectSize(std::size_t edited) {
   // Checked one at a time by hand: the buttons of an exclusive group leave
   // the tab order but for the checked one.
   for (std::size_t i = 0; i < 尺寸按钮.size(); ++i) 尺寸按钮[i]->setChecked(i == edited);
-  网格->setCells(toolkit::shownOverCheckerboard(editing_.image(edited)));
+  // The size's button already shows the image as the grid does, edits included.
+  网格->setCells(尺寸按钮[edited]->shown());
   showCursor(editing_.cursor());
 }
 

@@ -41,8 +41,6 @@ class SizesEditWindow : public QDialog, private EditingView {
   std::optional<icon::Icon> run();
 
   const icon::Icon& icon() const { return editing_.icon(); }
-  // The edited image on the grid, smallest first.
-  std::size_t shownSize() const { return editing_.shown(); }
   void selectSize(std::size_t edited);
 
   QSplitter* 分栏;  // the sizes, the grid, and the tools with Windows预览
